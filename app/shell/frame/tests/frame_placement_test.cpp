@@ -1,0 +1,45 @@
+// Placement of the main window from the stored rectangle, and what closing
+// stores.
+#include "shell/frame_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+TEST(PlaceFrame, StoredRectanglesOnA1920By1080Screen) {
+  struct Case {
+    shell::StoredRect stored;
+    bool maximized;
+    shell::StoredRect placed;
+  } cases[] = {
+      {{0, 0, 0, 0}, true, {}},
+      {{2000, 100, 2600, 700}, false, {0, 100, 600, 700}},        // off to the right: x = 0, width kept
+      {{100, 1200, 900, 1800}, false, {100, 0, 900, 600}},        // below: y = 0, height kept
+      {{2000, 1200, 2600, 1500}, false, {0, 0, 600, 300}},
+      {{1800, 1000, 2400, 1600}, false, {1800, 1000, 2400, 1600}},  // partly off: as stored
+      {{1920, 1080, 2000, 1100}, false, {1920, 1080, 2000, 1100}},  // on the edge is not beyond
+      {{-50, 10, 500, 400}, false, {-50, 10, 500, 400}},
+      {{INT_MAX, 0, INT_MIN, 10}, false, {0, 0, 1, 10}},  // garbage from the file cannot overflow
+  };
+  for (const Case& c : cases) {
+    const shell::Placement p = shell::PlaceFrame(c.stored, 1920, 1080);
+    EXPECT_EQ(p.maximized, c.maximized) << c.stored.left;
+    if (c.maximized) continue;
+    EXPECT_EQ((std::vector<int>{p.rect.left, p.rect.top, p.rect.right, p.rect.bottom}),
+              (std::vector<int>{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+        << c.stored.left << "," << c.stored.top;
+  }
+}
+
+TEST(RectToStore, MinimizedKeepsMaximizedZeroesElseCurrent) {
+  const shell::StoredRect previous{1, 2, 3, 4}, current{10, 20, 300, 400};
+  const shell::StoredRect m = shell::RectToStore(previous, current, true, false);
+  EXPECT_EQ(m.right, 3);
+  EXPECT_TRUE(shell::RectToStore(previous, current, false, true).AllZero());
+  EXPECT_EQ(shell::RectToStore(previous, current, false, false).bottom, 400);
+}
+
+}  // namespace
