@@ -16,7 +16,7 @@
 
 #include "ZoImgFileIO.h"
 #include "model/vexo_file_info.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ void FillBench(benchmark::State& state, bool pairs, Where where) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  shell::ScriptedPresenter presenter;  // a failing file is reported, not shown
-  shell::ScopedMessagePresenter scoped(presenter);
+  msg::ScriptedPresenter presenter;  // a failing file is reported, not shown
+  msg::ScopedMessagePresenter scoped(presenter);
   if (!MakeFiles()) {
     std::fprintf(stderr, "cannot write the files under %s\n", g_folder.c_str());
     RemoveFiles();

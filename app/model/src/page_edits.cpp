@@ -9,7 +9,7 @@
 #include "file_info_detail.h"
 #include "model/vexo_file_info.h"
 #include "platform/mounts.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 namespace fs = std::filesystem;
 
@@ -63,14 +63,14 @@ int CVEXOFileInfo::CheckBeforeEdit(int view, int partnerView, const CDIB* image,
     }
     if (img) estimate += UncompressedSize(*img);
     if (estimate >= kMaxFileBytes) {
-      shell::Messages().ShowMessage(kMsgFileTooLarge, false);
+      msg::Messages().ShowMessage(kMsgFileTooLarge, false);
       return 0;
     }
     if (diskChecker_) {
       const uint64_t threshold = uint64_t(std::max(compDiskSpaceMb, 0)) * 1048576u;
       if (diskChecker_->CheckDiskFree(platform::MountRootOf(source), platform::MountRootOf(workFolder_), estimate,
                                       threshold) != 1) {
-        shell::Messages().ShowMessage(kMsgDiskFull, false);
+        msg::Messages().ShowMessage(kMsgDiskFull, false);
         return 0;
       }
     }
@@ -96,7 +96,7 @@ int CVEXOFileInfo::CheckReplaceType(int view, int scannedType) const {
     default:
       fits = NotBmpOrJpeg(fileType);
   }
-  if (!fits) shell::Messages().ShowMessage(kMsgBadImageType, false);
+  if (!fits) msg::Messages().ShowMessage(kMsgBadImageType, false);
   return fits ? 1 : 0;
 }
 

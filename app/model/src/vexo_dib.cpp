@@ -2,7 +2,7 @@
 #include "model/vexo_dib.h"
 
 #include "model/debug_trace.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 static_assert(sizeof(CVexoDIB) == sizeof(CDIB), "CVexoDIB adds no data");
 
@@ -16,13 +16,13 @@ DibErrorMessage CVexoDIB::MapError(int e) noexcept {
 uint32_t CVexoDIB::ShowError() noexcept {
   const DibErrorMessage m = MapError(GetErrorInformation());
   model::DebugTrace(m.trace);
-  shell::Messages().ShowMessage(m.code, false);
+  msg::Messages().ShowMessage(m.code, false);
   return m.code;
 }
 
 int CVexoDIB::LoadForDisplay(const std::string& path, int page) noexcept {
   if (LoadDIBObject(path, page)) return 1;
-  shell::Messages().ShowMessage(kMsgOpenFailed, false);
+  msg::Messages().ShowMessage(kMsgOpenFailed, false);
   ClearDIBObject();
   return 0;
 }

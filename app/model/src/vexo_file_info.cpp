@@ -16,7 +16,7 @@
 #include "file_info_detail.h"
 #include "platform/files.h"
 #include "platform/syserror.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 namespace fs = std::filesystem;
 using namespace model::detail;
@@ -51,7 +51,7 @@ int CharCount(std::string_view s) noexcept {
   return n;
 }
 
-void Show(uint32_t code, std::string_view detail) { shell::Messages().ShowMessage(code, detail, false); }
+void Show(uint32_t code, std::string_view detail) { msg::Messages().ShowMessage(code, detail, false); }
 
 bool TooLong(const std::string& path) {
   if (CharCount(path) <= CVEXOFileInfo::kMaxPathChars) return false;

@@ -20,7 +20,7 @@
 #include "model/vexo_dib.h"
 #include "model/vexo_file_info.h"
 #include "model_fixtures.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
 namespace {
@@ -352,7 +352,7 @@ std::vector<ExpectedSlot> ExpectedSlots(const Reference& ref) {
 
 class Sequence {
  public:
-  Sequence(uint32_t seed, const Pool& pool, modeltest::TaggedTiffWriter& writer, shell::ScriptedPresenter& presenter)
+  Sequence(uint32_t seed, const Pool& pool, modeltest::TaggedTiffWriter& writer, msg::ScriptedPresenter& presenter)
       : rng_(seed), pool_(pool), writer_(writer), presenter_(presenter) {
     ref_.folder = work_.Path();
     ref_.instance = Pick(0, 99);
@@ -1002,7 +1002,7 @@ class Sequence {
   std::mt19937 rng_;
   const Pool& pool_;
   modeltest::TaggedTiffWriter& writer_;
-  shell::ScriptedPresenter& presenter_;
+  msg::ScriptedPresenter& presenter_;
   testsupport::TempDir work_;
   std::map<std::string, std::vector<uint32_t>> pending_;
   std::map<std::pair<std::string, int>, uint32_t> loadedTags_;  // (path, page) → tag read
@@ -1018,8 +1018,8 @@ class Sequence {
 };
 
 TEST(CVEXOFileInfoRandom, SequencesAgreeWithPageModel) {
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scoped(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
   Pool pool;
   MakePool(pool);
   testsupport::TempDir templates;

@@ -9,7 +9,7 @@
 
 #include "model/debug_trace.h"
 #include "model/vexo_dib.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
 namespace {
@@ -93,8 +93,8 @@ TEST(CVexoDIB, MapsTheErrorOfEachFailedCall) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     testsupport::TempDir dir;
-    shell::ScriptedPresenter presenter;
-    shell::ScopedMessagePresenter installed(presenter);
+    msg::ScriptedPresenter presenter;
+    msg::ScopedMessagePresenter installed(presenter);
     model::ScopedTraceCapture trace;
     CVexoDIB dib;
     ASSERT_EQ(r.fail(dib, dir), 0);
@@ -129,8 +129,8 @@ TEST(CVexoDIB, FirstMatchingRowWins) {
 TEST(CVexoDIB, LoadForDisplayShowsMessage7AndClears) {
   testsupport::TempDir dir;
   ASSERT_EQ(zoimg::WritePage(dir.File("page.tif"), zoimg::TIFF_UNCOMPRESSED, SmallPage(), 75), zoimg::kOk);
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter installed(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter installed(presenter);
   model::ScopedTraceCapture trace;
 
   CVexoDIB dib;

@@ -18,7 +18,7 @@
 #include "ZoDIBImage.h"
 #include "model/vexo_dib.h"
 #include "platform/syserror.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
 namespace fs = std::filesystem;
@@ -117,8 +117,8 @@ class ModelTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::string work = dir.File("work/");
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scope{presenter};
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scope{presenter};
   Layout layout;
   CVEXOFileInfo m;
 };

@@ -15,7 +15,7 @@
 #include "shell/opening_logo_dlg.h"
 #include "shell/instance_slot.h"
 #include "shell/main_frame.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 #include "shell/qt_message_box.h"
 #include "shell/work_folder.h"
 
@@ -40,8 +40,8 @@ bool CBelvAppApp::InitInstance(const std::vector<std::string>& arguments) {
   // Every message of the program goes through one presenter, parented to
   // the main window once it exists.
   sink_ = std::make_unique<shell::QtMessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
-  presenter_ = std::make_unique<shell::TableMessagePresenter>(*sink_);
-  shell::SetMessagePresenter(presenter_.get());
+  presenter_ = std::make_unique<msg::TableMessagePresenter>(*sink_);
+  msg::SetMessagePresenter(presenter_.get());
 
   // One instance: another one is brought forward and this one ends.
   const shell::SingleInstanceResult instance = shell::SingleInstanceCheck(instanceSearch);
@@ -62,7 +62,7 @@ bool CBelvAppApp::InitInstance(const std::vector<std::string>& arguments) {
   helpFilePath_ = languageSetup.helpFilePath;
 
   if (!shell::CheckProgramLocation(program)) {
-    shell::Messages().ShowMessage(kMsgWrongDrive, false);
+    msg::Messages().ShowMessage(kMsgWrongDrive, false);
     return false;
   }
 
@@ -119,6 +119,6 @@ int CBelvAppApp::ExitInstance() {
   // An early exit keeps the atom, as a crashed instance would.
   if (startupCompleted_ && atom_ != 0) shell::DeleteInstanceAtom(atom_);
   logo_.reset();
-  shell::SetMessagePresenter(nullptr);
+  msg::SetMessagePresenter(nullptr);
   return 0;
 }

@@ -33,7 +33,7 @@
 #include "shell/toolbars.h"
 #include "shell/belv_doc.h"
 #include "shell/frame_placement.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 namespace {
 
@@ -420,7 +420,7 @@ intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t, intptr_t) {
     case kMsgOwnerQuery:
       return 1;
     case kMsgStandbyRefused:
-      shell::Messages().ShowMessage(kMsgStandby, false);
+      msg::Messages().ShowMessage(kMsgStandby, false);
       return 0;
     case kMsgScanSettingsChanged:
     case kMsgFileNamingChanged:
@@ -441,7 +441,7 @@ uint32_t CMainFrame::OpenHelp() {
   const int result = platform::OpenDocument(manual);
   if (result > 32) return 0;
   const uint32_t code = result == platform::kOpenNoAssociation ? kMsgHelpNoReader : kMsgHelpFailed;
-  shell::Messages().ShowMessage(code, manual, true);
+  msg::Messages().ShowMessage(code, manual, true);
   return code;
 }
 

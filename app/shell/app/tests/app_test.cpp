@@ -30,7 +30,7 @@
 #include "shell/splitter_wnd_ex.h"
 #include "shell/belv_doc.h"
 #include "shell/main_frame.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
 namespace fs = std::filesystem;
@@ -188,8 +188,8 @@ TEST_F(AppTest, PageShownInTheActivePane) {
   const std::string one = program.File("one.tif"), three = program.File("three.tif");
   WriteBlankTiff(one, 1);
   WriteBlankTiff(three, 3);
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scope(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scope(presenter);
   model.Clear();
   ASSERT_EQ(model.OpenFiles({one, three}, false), 1);
   ASSERT_TRUE(f.Commands().Run(cmd::kSeparation2));
@@ -265,8 +265,8 @@ TEST_F(AppTest, LockedInterfaceDisablesTheWindowAndItsBars) {
 TEST_F(AppTest, HelpWithoutAReaderOrWithoutTheManual) {
   ASSERT_TRUE(app.InitInstance({"Vistel"}));
   EXPECT_EQ(app.HelpFilePath(), program.File("VEXO_ENG.pdf"));
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scope(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scope(presenter);
   // A desktop that knows no application for the manual's type.
   const std::string bin = program.File("bin/");
   fs::create_directories(bin);
@@ -294,8 +294,8 @@ TEST_F(AppTest, EditChecksAskTheScannerInterfaceForFreeSpace) {
   model.Clear();
   ASSERT_EQ(model.OpenFiles({file}, false), 1);
   model.FillViewSlots(1);
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scope(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scope(presenter);
   EXPECT_EQ(model.CheckBeforeEdit(0, -1, nullptr, nullptr, 1), 1);
   // No disk has a thousand terabytes to spare.
   EXPECT_EQ(model.CheckBeforeEdit(0, -1, nullptr, nullptr, 1 << 30), 0);

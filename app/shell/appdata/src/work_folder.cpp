@@ -15,7 +15,7 @@
 #include "platform/mounts.h"
 #include "platform/paths.h"
 #include "platform/syserror.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 namespace shell {
 namespace {
@@ -69,7 +69,7 @@ bool TestWriteFolder(const std::string& folder) {
     }
     unlink(probe.c_str());
   }
-  if (!ok) Messages().ShowSystemError(error != 0 ? error : EIO);
+  if (!ok) msg::Messages().ShowSystemError(error != 0 ? error : EIO);
   return ok;
 }
 
@@ -81,7 +81,7 @@ std::string ChooseWorkFolder(std::string_view configured) {
     std::string def = DefaultWorkFolder();
     if (def.empty()) {
       // The only way the temporary folder goes unreported: it does not fit.
-      Messages().ShowSystemError(ENAMETOOLONG);
+      msg::Messages().ShowSystemError(ENAMETOOLONG);
       return false;
     }
     work = std::move(def);

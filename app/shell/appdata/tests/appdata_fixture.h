@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
 namespace appdata_test {
@@ -42,8 +42,8 @@ class StartupFixture : public testing::Test {
   testsupport::ScopedEnv programEnv_;
   std::string mountTable_;
   testsupport::ScopedEnv mountEnv_;
-  shell::ScriptedPresenter presenter_;
-  shell::ScopedMessagePresenter messages_;
+  msg::ScriptedPresenter presenter_;
+  msg::ScopedMessagePresenter messages_;
 };
 
 }  // namespace appdata_test

@@ -60,7 +60,7 @@ TEST_F(WorkFolderTest, KeepsFoldersOnFixedDrivesOnly) {
     EXPECT_TRUE(FilesStarting(c.expected, "TMP").empty()) << "probe left behind in " << c.expected;
     ASSERT_EQ(presenter_.Calls().size(), std::size_t(c.messages)) << c.configured;
     if (c.messages) {
-      EXPECT_EQ(presenter_.Calls()[0].kind, shell::ScriptedPresenter::Kind::kSystemError);
+      EXPECT_EQ(presenter_.Calls()[0].kind, msg::ScriptedPresenter::Kind::kSystemError);
       EXPECT_EQ(presenter_.Calls()[0].error, ENOENT);
     }
   }
@@ -98,7 +98,7 @@ TEST_F(WorkFolderTest, UnreportableTemporaryFolderLeavesTheFolderAsItWas) {
   // Nothing configured: the initial folder, neither created nor probed.
   EXPECT_EQ(shell::ChooseWorkFolder(""), "/tmp/");
   ASSERT_EQ(presenter_.Calls().size(), 1u);
-  EXPECT_EQ(presenter_.Calls()[0].kind, shell::ScriptedPresenter::Kind::kSystemError);
+  EXPECT_EQ(presenter_.Calls()[0].kind, msg::ScriptedPresenter::Kind::kSystemError);
   EXPECT_EQ(presenter_.Calls()[0].error, ENAMETOOLONG);
 
   // A folder that would be replaced stays, and is still created and probed.

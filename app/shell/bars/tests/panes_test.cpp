@@ -17,9 +17,9 @@
 #include "ZoImgFileIO.h"
 #include "bars_test_support.h"
 #include "shell/belv_app_view.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 #include "shell/page_header_dlg.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 #include "shell/splitter_wnd_ex.h"
 #include "testsupport/temp_env.h"
 
@@ -170,8 +170,8 @@ TEST(AppView, LoadsAPageFromAFileAndReportsOneItCannotRead) {
     ASSERT_TRUE(source.SetScanDIBObject(dib, 0, 0));
     ASSERT_TRUE(source.Write2File(path, zoimg::BMP_UNCOMPRESSED));
   }
-  shell::ScriptedPresenter presenter;
-  shell::ScopedMessagePresenter scoped(presenter);
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
   CBelvAppView view(1);
   EXPECT_EQ(view.LoadImage(path, 1), 1);
   EXPECT_EQ(view.ImageState(), CBelvAppView::kImageLoaded);

@@ -13,12 +13,15 @@
 #include <string>
 
 #include "res/resource_module.h"
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 #include "shell/qt_message_box.h"
 #include "shell/ui_message_dlg_box.h"
 
 namespace shell {
 namespace {
+using msg::kResultCancel;
+using msg::kResultOk;
+using msg::TableMessagePresenter;
 
 template <typename W = QWidget>
 W* FindById(QWidget* root, uint32_t id) {
@@ -56,7 +59,7 @@ void Press(QWidget* window, uint32_t id) {
 TEST(QtMessageBox, ProductionPresenterShowsTheTextAndReturnsTheButton) {
   QWidget mainWindow;
   QtMessageBoxSink sink([&mainWindow] { return &mainWindow; });
-  TableMessagePresenter presenter(sink);
+  msg::TableMessagePresenter presenter(sink);
 
   const struct {
     uint32_t pressed;

@@ -22,11 +22,14 @@
 class CBelvAppDoc;
 class CMainFrame;
 
+namespace msg {
+class TableMessagePresenter;
+}
+
 namespace shell {
 class CAppCursors;
 class COpeningLogoDlg;
 class InstanceSlot;
-class TableMessagePresenter;
 class QtMessageBoxSink;
 }
 
@@ -80,7 +83,7 @@ class CBelvAppApp {
   std::unique_ptr<CBelvAppDoc> doc_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<shell::QtMessageBoxSink> sink_;
-  std::unique_ptr<shell::TableMessagePresenter> presenter_;
+  std::unique_ptr<msg::TableMessagePresenter> presenter_;
   shell::LanguageChoice language_;
   std::string workFolder_ = "/tmp/";
   std::string helpFilePath_;

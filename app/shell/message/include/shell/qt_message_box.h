@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 class QWidget;
 
 namespace shell {
 
-class QtMessageBoxSink : public MessageBoxSink {
+class QtMessageBoxSink : public msg::MessageBoxSink {
  public:
   // parent may be empty or answer null: the box then has no parent window.
   explicit QtMessageBoxSink(std::function<QWidget*()> parent = {});

@@ -10,10 +10,10 @@
 #include "platform/syserror.h"
 #include "res/message_strings.h"
 #include "res/resource_module.h"
-#include "shell/message_presenter.h"
-#include "shell/message_table.h"
+#include "message/message_presenter.h"
+#include "message/message_table.h"
 
-namespace shell {
+namespace msg {
 namespace {
 
 // A string literal must not turn into the add-code flag.
@@ -265,4 +265,4 @@ TEST_F(LanguageModuleTest, UnknownCodeUsesTheModulesTableErrorOrTheBuiltInText) 
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace msg

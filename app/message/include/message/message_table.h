@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace shell {
+namespace msg {
 
 // One row of the table. A category's rows end with a row whose code is 0.
 struct MessageEntry {
@@ -34,4 +34,4 @@ std::span<const MessageEntry> MessageCategory(uint32_t category) noexcept;
 // category, unassigned code, code 0). The pointer is to static data.
 const MessageEntry* FindMessageEntry(uint32_t code) noexcept;
 
-}  // namespace shell
+}  // namespace msg

@@ -1,12 +1,12 @@
 // The recording presenter for tests.
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 
 #include <utility>
 
 #include "platform/syserror.h"
-#include "shell/message_table.h"
+#include "message/message_table.h"
 
-namespace shell {
+namespace msg {
 
 void ScriptedPresenter::QueueResults(std::initializer_list<int> results) {
   results_.insert(results_.end(), results.begin(), results.end());
@@ -77,4 +77,4 @@ int ScriptedPresenter::Record(Call call) noexcept {
   return calls_.back().result;
 }
 
-}  // namespace shell
+}  // namespace msg

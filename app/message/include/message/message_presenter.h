@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace msg {
 
 // Message box results.
 constexpr int kResultOk = 1, kResultCancel = 2, kResultRetry = 4, kResultYes = 6, kResultNo = 7;
@@ -128,4 +128,4 @@ class TableMessagePresenter : public MessagePresenter {
   std::function<void()> unknownCodeHook_;
 };
 
-}  // namespace shell
+}  // namespace msg

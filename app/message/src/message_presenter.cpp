@@ -1,6 +1,6 @@
 // Composing message texts, the current presenter of the process and the
 // production presenter over a message box sink.
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,9 +10,9 @@
 
 #include "platform/syserror.h"
 #include "res/resource_module.h"
-#include "shell/message_table.h"
+#include "message/message_table.h"
 
-namespace shell {
+namespace msg {
 namespace {
 
 constexpr std::string_view kReadErrorText = "Message File Read Error\n(Code:ffffffff)";
@@ -154,4 +154,4 @@ int TableMessagePresenter::ShowBox(const std::string& text, const std::string& c
   }
 }
 
-}  // namespace shell
+}  // namespace msg

@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "platform/syserror.h"
-#include "shell/scripted_presenter.h"
+#include "message/scripted_presenter.h"
 
-namespace shell {
+namespace msg {
 namespace {
 
 using Kind = ScriptedPresenter::Kind;
@@ -69,4 +69,4 @@ TEST(ScriptedPresenter, ClearDropsQueuedAnswers) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace msg

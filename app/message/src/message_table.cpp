@@ -2,7 +2,7 @@
 // time from runs of consecutive codes; a row is {code, style, help context,
 // string id}, its string id taken from the resource module's code-to-string
 // map, and the build stops if that map and these runs ever disagree.
-#include "shell/message_table.h"
+#include "message/message_table.h"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 #include "res/message_strings.h"
 
-namespace shell {
+namespace msg {
 namespace {
 
 // Message box style bits (the same values as the Qt side's platform box).
@@ -114,4 +114,4 @@ const MessageEntry* FindMessageEntry(uint32_t code) noexcept {
   return row;
 }
 
-}  // namespace shell
+}  // namespace msg

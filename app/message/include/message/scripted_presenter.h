@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/message_presenter.h"
+#include "message/message_presenter.h"
 
-namespace shell {
+namespace msg {
 
 class ScriptedPresenter : public MessagePresenter {
  public:
@@ -57,4 +57,4 @@ class ScriptedPresenter : public MessagePresenter {
   std::vector<Call> calls_;
 };
 
-}  // namespace shell
+}  // namespace msg

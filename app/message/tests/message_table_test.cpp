@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "res/resource_module.h"
-#include "shell/message_table.h"
+#include "message/message_table.h"
 
-namespace shell {
+namespace msg {
 namespace {
 
 TEST(MessageTable, CategoriesHaveTheirRowsAndEndWithCodeZero) {
@@ -116,4 +116,4 @@ TEST(MessageTable, LookupFallsBackOnlyInCategorySix) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace msg
