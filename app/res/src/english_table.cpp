@@ -296,6 +296,13 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {100, 1561, "&More..."},
     // Dialog 197: the opening logo (its caption only; the picture is bitmap 198).
     {197, 0, "Vexo Viewer"},
+    // Dialog 155: the pan window (its caption only).
+    {155, 0, "Pan Window"},
+    // Dialog 210: Go To Page.
+    {210, 0, "Go To Page"},
+    {210, 1, "OK"},
+    {210, 2, "Cancel"},
+    {210, 65535, "&Page:"},
 };
 
 

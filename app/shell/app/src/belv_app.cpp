@@ -10,7 +10,7 @@
 #include "res/resource_module.h"
 #include "shell/about_dlg.h"
 #include "shell/app_cursors.h"
-#include "shell/belv_doc.h"
+#include "view/belv_doc.h"
 #include "shell/event_wait.h"
 #include "shell/opening_logo_dlg.h"
 #include "shell/instance_slot.h"

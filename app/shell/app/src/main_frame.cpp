@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
+#include <QShowEvent>
 #include <algorithm>
 #include <cstdio>
 
@@ -27,11 +29,12 @@
 #include "res/resource_module.h"
 #include "shell/aplif_disk_checker.h"
 #include "shell/belv_app.h"
-#include "shell/belv_app_view.h"
+#include "view/belv_app_view.h"
 #include "shell/splitter_wnd_ex.h"
 #include "shell/toolbar_icons.h"
 #include "shell/toolbars.h"
-#include "shell/belv_doc.h"
+#include "view/belv_doc.h"
+#include "view/go_to_page_dlg.h"
 #include "shell/frame_placement.h"
 #include "message/message_presenter.h"
 
@@ -44,6 +47,8 @@ constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby =
 // The title buffer of the frame holds 128 characters.
 constexpr size_t kTitleChars = 127;
 constexpr int kViewPopup = 4;
+// Room for the menus, the toolbars in one row and a page pane.
+constexpr int kMinFrameWidth = 800, kMinFrameHeight = 600;
 
 QString PagePaneText(int page, int count) {
   char buf[64];
@@ -61,7 +66,7 @@ CMainFrame::CMainFrame(CBelvAppApp& app) : app_(app) {
 CMainFrame::~CMainFrame() {
   if (windowId_ != 0) platform::UnregisterMessageTarget(windowId_);
   if (diskChecker_) app_.Document().Model().SetDiskFreeChecker(nullptr);
-  if (aplif_) app_.Document().Model().SetLayoutOwner(nullptr);
+  app_.Document().SetHost(nullptr);
 }
 
 bool CMainFrame::Create() {
@@ -78,7 +83,6 @@ bool CMainFrame::Create() {
   aplif_->InitInstanceForVEXO(title.c_str(), 0, 1, 4, 0, (program + "JobSet.ini").c_str(),
                               (program + "ScanSet.ini").c_str(), &status);
   aplif_->SetHelpPath(app_.HelpFilePath().c_str());
-  app_.Document().Model().SetLayoutOwner(this);
   diskChecker_ = std::make_unique<shell::AplIFDiskChecker>(aplif_);
   app_.Document().Model().SetDiskFreeChecker(diskChecker_.get());
   // The scanner used last, as the settings remember it.
@@ -116,8 +120,12 @@ bool CMainFrame::Create() {
   setWindowTitle(windowTitle);
   presence_ = std::make_unique<platform::WindowPresence>(this, title);
 
-  order_ = app_.Settings().viewOrder;
-  SetLayout(std::clamp(app_.Settings().viewSep, 0, 6));
+  CBelvAppDoc& doc = app_.Document();
+  doc.SetHost(this);
+  doc.SetZoomStep(app_.Settings().zoomStep);
+  doc.SetDisplayOptions(shell::DisplayHalftoneOn(app_.Settings()), app_.Settings().dispGrayScale);
+  doc.RestoreLayout(std::clamp(app_.Settings().viewSep, 0, 6), app_.Settings().viewOrder);
+  WireViews();
 
   // What the command line asked for runs as soon as the event loop starts.
   CBelvCmdLine& cmdLine = app_.CommandLine();
@@ -143,7 +151,7 @@ bool CMainFrame::JobMode() const noexcept { return app_.Settings().jobMode; }
 int CMainFrame::ActiveView() const noexcept {
   if (!splitter_) return -1;
   const int pane = splitter_->ActiveView();
-  const shell::CBelvAppView* view = pane >= 0 ? splitter_->View(pane) : nullptr;
+  const view::CBelvAppView* view = pane >= 0 ? splitter_->View(pane) : nullptr;
   return view && view->Page() > 0 ? pane : -1;
 }
 
@@ -172,9 +180,7 @@ void CMainFrame::BuildCommands() {
   auto always = shell::CommandTable::Rule{};
   const CVEXOFileInfo& model = app_.Document().Model();
 
-  commands_.Set(cmd::kOpen, {{}, idle, {}});
   // Close and Crop are only on menus, which editing greys.
-  commands_.Set(cmd::kClose, {{}, [this, &model] { return Idle() && !model.Pages().empty(); }, {}});
   commands_.Set(cmd::kSave, {{}, [&model] { return model.Total() > 0; }, {}});
   commands_.Set(cmd::kSavePageAs, {{}, [this, &model] {
                                      const int v = ActiveView();
@@ -214,44 +220,64 @@ void CMainFrame::BuildCommands() {
 
   commands_.Set(cmd::kUndo, {{}, [&model] { return model.HasUndo(); }, {}});
   commands_.Set(cmd::kCrop, {{}, [this] { return Idle() && PageShown(); }, {}});
-  for (uint32_t id : {cmd::kRotate90, cmd::kRotateMinus90, cmd::kRotate180, cmd::kRotate, cmd::kZoomIn,
-                      cmd::kZoomOut, cmd::kFitWindow, cmd::kFitWidth, cmd::kFitLength, cmd::kActualSize,
-                      cmd::kDeleteBlank, cmd::kAboutImage, cmd::kReplaceScan})
+  for (uint32_t id : {cmd::kRotate90, cmd::kRotateMinus90, cmd::kRotate180, cmd::kRotate, cmd::kDeleteBlank,
+                      cmd::kAboutImage, cmd::kReplaceScan})
     commands_.Set(id, {{}, page, {}});
-  commands_.Set(cmd::kPanWindow, {{}, page, [this] { return panShown_; }});
+  commands_.Set(cmd::kPanWindow, {[this] { app_.Document().TogglePanWindow(this); }, page,
+                                  [this] { return app_.Document().PanShown(); }});
 
-  commands_.Set(cmd::kSeparation1, {[this] { SetLayout(0); }, [this] { return Idle() && !pairDisplay_; },
-                                    [this] { return layout_ == 0; }});
+  CBelvAppDoc& doc = app_.Document();
+  commands_.Set(cmd::kSeparation1, {[&doc] { doc.SetViewCount(1); }, [this] { return Idle() && !PairDisplay(); },
+                                    [&doc] { return doc.Layout() == 0; }});
   const struct {
     uint32_t id;
     int views;  // layouts 2k−1 (horizontal) and 2k (vertical)
-  } separations[] = {{cmd::kSeparation2, 1}, {cmd::kSeparation4, 2}, {cmd::kSeparation8, 3}};
+  } separations[] = {{cmd::kSeparation2, 2}, {cmd::kSeparation4, 4}, {cmd::kSeparation8, 8}};
   for (const auto& s : separations) {
-    const int k = s.views;
-    commands_.Set(s.id, {[this, k] { SetLayout(order_ == 1 ? 2 * k - 1 : 2 * k); }, idle,
-                         [this, k] { return layout_ == 2 * k - 1 || layout_ == 2 * k; }});
+    const int n = s.views;
+    commands_.Set(s.id, {[&doc, n] { doc.SetViewCount(n); }, idle,
+                         [&doc, n] { return CBelvAppDoc::ViewsOfLayout(doc.Layout()) == n; }});
   }
   for (int order : {1, 0}) {
     commands_.Set(order == 1 ? cmd::kOrderHorizontal : cmd::kOrderVertical,
-                  {[this, order] {
-                     if (order_ == order) return;
-                     order_ = order;
-                     // The twin layout: 1↔2, 3↔4, 5↔6.
-                     if (layout_ != 0) SetLayout(order == 1 ? (layout_ + 1) / 2 * 2 - 1 : (layout_ + 1) / 2 * 2);
-                   },
-                   idle, [this, order] { return order_ == order; }});
+                  {[&doc, order] { doc.SetOrder(order); }, idle, [&doc, order] { return doc.Order() == order; }});
   }
-  commands_.Set(cmd::kPrevPage, {{}, [this] { return app_.Document().FirstPage() > 1; }, {}});
-  commands_.Set(cmd::kNextPage, {{}, [this, &model] {
-                                   const int first = app_.Document().FirstPage();
-                                   return first >= 1 && first + model.PagesPerScreen() <= app_.Document().Total();
-                                 }, {}});
-  commands_.Set(cmd::kGoTo, {{}, [this] { return app_.Document().Total() > 1; }, {}});
   commands_.Set(cmd::kInsertPrev, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
   commands_.Set(cmd::kInsertNext, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
   commands_.Set(cmd::kDeletePage, {{}, [this, &model] { return PageShown() && model.CanDeletePage(ActiveView()); }, {}});
-  commands_.Set(cmd::kScrollTool, {[this] { toolMode_ = 2; }, idle, [this] { return toolMode_ == 2; }});
-  commands_.Set(cmd::kMagnifyTool, {[this] { toolMode_ = 1; }, idle, [this] { return toolMode_ == 1; }});
+  commands_.Set(cmd::kScrollTool, {[&doc] { doc.SetToolMode(CBelvAppDoc::kToolScroll); }, idle,
+                                    [&doc] { return doc.ToolMode() == CBelvAppDoc::kToolScroll; }});
+  commands_.Set(cmd::kMagnifyTool, {[&doc] { doc.SetToolMode(CBelvAppDoc::kToolMagnify); }, idle,
+                                     [&doc] { return doc.ToolMode() == CBelvAppDoc::kToolMagnify; }});
+
+  // The document's commands.
+  commands_.Set(cmd::kOpen, {[this] { OnFileOpen(); }, idle, {}});
+  commands_.Set(cmd::kClose, {[this, &doc] {
+                                doc.Model().Finish(true);
+                                doc.CloseDocument();
+                              },
+                              [this, &model] { return Idle() && !model.Pages().empty(); }, {}});
+  commands_.Set(cmd::kNextPage, {[&doc] { doc.NextPage(); }, [&doc, &model] {
+                                   const int first = doc.FirstPage();
+                                   return first >= 1 && first + model.PagesPerScreen() <= doc.Total();
+                                 }, {}});
+  commands_.Set(cmd::kPrevPage, {[&doc] { doc.PrevPage(); }, [&doc] { return doc.FirstPage() > 1; }, {}});
+  commands_.Set(cmd::kGoTo, {[this] { OnGoToPage(); }, [&doc] { return doc.Total() > 1; }, {}});
+  const struct {
+    uint32_t id;
+    std::function<void(view::CBelvAppView&)> fn;
+  } zooms[] = {
+      {cmd::kZoomIn, [&doc](view::CBelvAppView& v) { v.ZoomIn(doc.ZoomStep()); }},
+      {cmd::kZoomOut, [&doc](view::CBelvAppView& v) { v.ZoomOut(doc.ZoomStep()); }},
+      {cmd::kActualSize, [](view::CBelvAppView& v) { v.ActualSize(); }},
+      {cmd::kFitWindow, [](view::CBelvAppView& v) { v.Fit(view::FitKind::kWindow); }},
+      {cmd::kFitWidth, [](view::CBelvAppView& v) { v.Fit(view::FitKind::kWidth); }},
+      {cmd::kFitLength, [](view::CBelvAppView& v) { v.Fit(view::FitKind::kLength); }},
+  };
+  for (const auto& z : zooms) {
+    auto fn = z.fn;
+    commands_.Set(z.id, {[this, fn] { ForZoomTargets(fn); }, page, {}});
+  }
   commands_.Set(cmd::kAppSetting, {{}, always, {}});
   commands_.Set(cmd::kSelectScanner, {[this] {
                                         if (aplif_) aplif_->ScanSelectDlg();
@@ -267,9 +293,89 @@ void CMainFrame::SetEditState(int state) {
   commands_.Update();
 }
 
-void CMainFrame::SetLayout(int layout) {
-  layout_ = std::clamp(layout, 0, 6);
-  if (splitter_) splitter_->Arrange(layout_);
+int CMainFrame::Layout() const noexcept { return app_.Document().Layout(); }
+int CMainFrame::Order() const noexcept { return app_.Document().Order(); }
+bool CMainFrame::PairDisplay() const noexcept { return app_.Document().PairDisplay(); }
+int CMainFrame::ToolMode() const noexcept { return app_.Document().ToolMode(); }
+
+// ---- the panes ------------------------------------------------------------------
+
+view::CBelvAppView* CMainFrame::Pane(int index) const { return splitter_ ? splitter_->View(index) : nullptr; }
+void CMainFrame::ArrangePanes(int layout) {
+  if (splitter_) splitter_->Arrange(layout);
+}
+int CMainFrame::ActivePane() const { return splitter_ ? splitter_->ActiveView() : -1; }
+void CMainFrame::SetActivePane(int pane) {
+  if (splitter_) splitter_->SetActiveView(pane);
+}
+
+void CMainFrame::WireViews() {
+  CBelvAppDoc& doc = app_.Document();
+  for (int i = 0; i < shell::CSplitterWndEx::kPaneCount; ++i) {
+    view::CBelvAppView* v = splitter_->View(i);
+    // Keys post their commands, as menu choices would arrive.
+    connect(v, &view::CBelvAppView::commandRequested, this, [this](uint32_t command) {
+      QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);
+    });
+    connect(v, &view::CBelvAppView::popupRequested, this, &CMainFrame::ShowPagePopup);
+    connect(v, &view::CBelvAppView::tabbedOut, this, [&doc] { doc.ActivateView(0); });
+  }
+  connect(&doc, &CBelvAppDoc::viewsRefreshed, this, [this] {
+    UpdateStatusPanes();
+    commands_.Update();
+  });
+  connect(&doc, &CBelvAppDoc::panToggled, this, [this] { commands_.Update(); });
+  // The pan window follows the active view.
+  connect(splitter_, &shell::CSplitterWndEx::activeViewChanged, this, [this, &doc](int pane) {
+    if (view::CBelvAppView* v = Pane(pane)) doc.ReattachPan(*v);
+  });
+}
+
+void CMainFrame::ShowPagePopup(QPoint globalPos) {
+  if (!pagePopup_) pagePopup_ = commands_.BuildPopup(res::kMenuPageEdit, this);
+  commands_.Update();
+  pagePopup_->popup(globalPos);
+}
+
+void CMainFrame::ForZoomTargets(const std::function<void(view::CBelvAppView&)>& fn) {
+  // Ctrl held: every view; else the active one.
+  const bool all = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+  app_.Document().ForEachTarget(all, fn);
+}
+
+void CMainFrame::OnFileOpen() {
+  CBelvAppDoc& doc = app_.Document();
+  CBelvCmdLine& cmdLine = app_.CommandLine();
+  if (cmdLine.RequestKind() == CBelvCmdLine::kRequestOpenFiles) {
+    // The command line's files open as single files, without a dialog.
+    const std::vector<std::string> files = cmdLine.FileList();
+    cmdLine.Reset();
+    doc.OpenChosenFiles(files, false);
+    commands_.Update();
+    return;
+  }
+  if (openDialog) {
+    doc.Model().Finish(true);
+    const int active = doc.ActiveView();
+    doc.Model().RememberFiles(active >= 0 ? doc.Model().Slot(active).side : 1, doc.ActivePage());
+    const OpenChoice choice = openDialog();
+    if (!choice.accepted) {
+      doc.ShowReopened(doc.Model().ReopenFiles());
+      commands_.Update();
+      return;
+    }
+    doc.OpenChosenFiles(choice.paths, choice.pairs);
+    commands_.Update();
+  }
+}
+
+void CMainFrame::OnGoToPage() {
+  CBelvAppDoc& doc = app_.Document();
+  if (doc.Total() <= 0) return;
+  view::CGoToPageDlg dialog(doc.Total(), std::max(1, doc.ActivePage()), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  doc.GoToPage(dialog.Page());
+  commands_.Update();
 }
 
 void CMainFrame::FillScanLists() {
@@ -377,11 +483,33 @@ void CMainFrame::ApplyPlacement() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const shell::Placement p = shell::PlaceFrame(app_.Settings().window, available.width(), available.height());
+  shell::WindowRect r = p.rect;
+  if (p.maximized) {
+    // What restoring the maximized window returns to.
+    r = shell::DefaultRestoredRect(available.width(), available.height());
+    r = {r.left + available.left(), r.top + available.top(), r.right + available.left(), r.bottom + available.top()};
+  }
+  r = shell::EnlargeToMinimum(r, kMinFrameWidth, kMinFrameHeight, available.right() + 1, available.bottom() + 1);
+  setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
   if (p.maximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
-    return;
+    maximizeOnShow_ = true;
   }
-  setGeometry(QRect(QPoint(p.rect.left, p.rect.top), QPoint(p.rect.right - 1, p.rect.bottom - 1)));
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!maximizeOnShow_) return;
+  maximizeOnShow_ = false;
+  // Where no window manager maximizes the window (a bare X display), it
+  // fills the available screen area itself. A managed window has a frame by
+  // then and is left to its manager.
+  QTimer::singleShot(300, this, [this] {
+    const QScreen* screen = this->screen();
+    if (!screen || !isMaximized() || frameGeometry() != geometry()) return;
+    const QRect available = screen->availableGeometry();
+    if (geometry() != available) setGeometry(available);
+  });
 }
 
 std::string CMainFrame::BarStateSection() const { return app_.AppDataIni() + "-BarState"; }
@@ -453,8 +581,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   current = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   app_.Settings().window =
       shell::PlacementToStore(app_.Settings().window, current, isMinimized(), isMaximized());
-  app_.Settings().viewSep = layout_;
-  app_.Settings().viewOrder = order_;
+  app_.Settings().viewSep = app_.Document().Layout();
+  app_.Settings().viewOrder = app_.Document().Order();
   event->accept();
 }
 

@@ -26,9 +26,9 @@
 #include "platform/paths.h"
 #include "platform/window_registry.h"
 #include "shell/belv_app.h"
-#include "shell/belv_app_view.h"
+#include "view/belv_app_view.h"
 #include "shell/splitter_wnd_ex.h"
-#include "shell/belv_doc.h"
+#include "view/belv_doc.h"
 #include "shell/main_frame.h"
 #include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
@@ -71,7 +71,7 @@ class AppTest : public ::testing::Test {
 TEST_F(AppTest, StartsWithItsWindowAndWritesTheSettingsWhenClosed) {
   testsupport::WriteFile(Ini(),
                          "[Option]\nCompJpeg-Q=0\n[Scanner]\njob=-1\n"
-                         "[Window]\nleft=2000\ntop=100\nright=2600\nbottom=700\nViewSep=5\nViewOrder=0\n");
+                         "[Window]\nleft=2000\ntop=100\nright=2900\nbottom=800\nViewSep=5\nViewOrder=0\n");
   ASSERT_TRUE(app.InitInstance({"Vistel"}));
   CMainFrame* frame = app.Frame();
   ASSERT_NE(frame, nullptr);
@@ -86,7 +86,7 @@ TEST_F(AppTest, StartsWithItsWindowAndWritesTheSettingsWhenClosed) {
   EXPECT_TRUE(frame->JobMode());
   // The off-screen left edge moved the window to x = 0, keeping its width.
   EXPECT_EQ(frame->geometry().left(), 0);
-  EXPECT_EQ(frame->geometry().width(), 600);
+  EXPECT_EQ(frame->geometry().width(), 900);
   // Status bar: seven panes; no page shown.
   for (int i = 0; i < CMainFrame::kStatusPanes; ++i) EXPECT_NE(frame->StatusPane(i), nullptr) << i;
   EXPECT_EQ(frame->StatusPane(2)->text(), "Page:0/0");
@@ -99,7 +99,7 @@ TEST_F(AppTest, StartsWithItsWindowAndWritesTheSettingsWhenClosed) {
   EXPECT_EQ(Read("Option", "CompJpeg-Q"), "75");
   EXPECT_EQ(Read("Scanner", "job"), "1");
   EXPECT_EQ(Read("Window", "left"), "0");
-  EXPECT_EQ(Read("Window", "right"), "600");
+  EXPECT_EQ(Read("Window", "right"), "900");
   EXPECT_EQ(Read("Window", "ViewSep"), "5");
   EXPECT_EQ(Read("Customize-Image", "BorderRemoval-Left"), "3.00");
   EXPECT_EQ(Read("Scanner", "Name"), "Virtual Sheet Feeder");
@@ -329,7 +329,7 @@ TEST_F(AppTest, ScreenshotsOfTheMainWindow) {
   for (uint32_t command : {cmd::kSeparation1, cmd::kSeparation4, cmd::kSeparation8}) {
     ASSERT_TRUE(f.Commands().Run(command));
     for (int v = 0; v < 8; ++v) {
-      shell::CBelvAppView* view = f.Panes()->View(v);
+      view::CBelvAppView* view = f.Panes()->View(v);
       view->LoadImage(file, v + 1);
       view->SetCaption(QString::number(v + 1));
     }

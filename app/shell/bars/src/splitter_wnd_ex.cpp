@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/belv_app_view.h"
+#include "view/belv_app_view.h"
 #include "shell/page_header_dlg.h"
 
 namespace shell {

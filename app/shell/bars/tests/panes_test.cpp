@@ -16,7 +16,7 @@
 
 #include "ZoImgFileIO.h"
 #include "bars_test_support.h"
-#include "shell/belv_app_view.h"
+#include "view/belv_app_view.h"
 #include "message/message_presenter.h"
 #include "shell/page_header_dlg.h"
 #include "message/scripted_presenter.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-using shell::CBelvAppView;
+using view::CBelvAppView;
 using shell::CBelvPageHeaderDlg;
 using shell::CSplitterWndEx;
 

@@ -33,4 +33,29 @@ TEST(PlaceFrame, StoredRectanglesOnA1920By1080Screen) {
   }
 }
 
+TEST(PlaceFrame, AMaximizedWindowRestoresToThreeQuartersCentred) {
+  const shell::WindowRect r = shell::DefaultRestoredRect(1920, 1080);
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{240, 135, 1680, 945}));
+}
+
+TEST(PlaceFrame, ATooSmallWindowGrowsToTheMinimumOnTheScreen) {
+  struct Case {
+    shell::WindowRect stored, placed;
+  } cases[] = {
+      {{10, 20, 198, 96}, {10, 20, 650, 500}},              // a strip grows from its corner
+      {{1800, 900, 1900, 950}, {1280, 600, 1920, 1080}},     // near the corner: pulled back on screen
+      {{100, 100, 1100, 900}, {100, 100, 1100, 900}},        // large enough: untouched
+      {{100, 100, 300, 900}, {100, 100, 740, 900}},          // only the narrow side grows
+  };
+  for (const Case& c : cases) {
+    const shell::WindowRect r = shell::EnlargeToMinimum(c.stored, 640, 480, 1920, 1080);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+        << c.stored.left;
+  }
+  // A screen smaller than the minimum: the window takes the screen.
+  const shell::WindowRect small = shell::EnlargeToMinimum({0, 0, 10, 10}, 640, 480, 500, 400);
+  EXPECT_EQ((std::vector<int>{small.left, small.top, small.right, small.bottom}), (std::vector<int>{0, 0, 500, 400}));
+}
+
 }  // namespace

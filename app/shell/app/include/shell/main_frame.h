@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "model/vexo_file_info.h"
+#include "res/commands.h"
 #include "shell/command_table.h"
+#include "view/belv_doc.h"
 
 class CAplIFData;
 class CBelvAppApp;
 class CBelvAppDoc;
 class QLabel;
+class QMenu;
 class QToolBar;
 
 namespace shell {
@@ -37,33 +40,14 @@ class DynamicLibrary;
 class WindowPresence;
 }
 
-// Command ids of the frame's table.
-namespace cmd {
-inline constexpr uint32_t kOpen = 32826, kClose = 32818, kSave = 32893, kSavePageAs = 32819, kPrintSetup = 57606,
-                          kPrintFit = 32869, kPrintActual = 32870, kExit = 57665, kScan = 32809, kPreScan = 32915,
-                          kScanSetting = 32780, kScanSettingList = 32827, kJob = 32880, kJobSetting = 32879,
-                          kJobSettingList = 32881, kUserControlSheet = 32775, kUndo = 32884, kCrop = 32875,
-                          kRotate90 = 32798, kRotateMinus90 = 32799, kRotate180 = 32867, kRotate = 32868,
-                          kZoomIn = 32801, kZoomOut = 32802, kFitWindow = 32782, kFitWidth = 32774,
-                          kFitLength = 32781, kActualSize = 32773, kPanWindow = 32785, kSeparation1 = 32787,
-                          kSeparation2 = 32788, kSeparation4 = 32789, kSeparation8 = 32813,
-                          kOrderHorizontal = 32815, kOrderVertical = 32816, kPrevPage = 32804, kNextPage = 32803,
-                          kGoTo = 32886, kReplaceScan = 32882, kInsertPrev = 32890, kInsertNext = 32891,
-                          kDeletePage = 32892, kDeleteBlank = 32914, kScrollTool = 32783, kMagnifyTool = 32784,
-                          kAppSetting = 32806, kBarFile = 32851, kBarScan = 32854, kBarView = 32852,
-                          kBarPage = 32853, kBarFileList = 32866, kSelectScanner = 32876, kHelp = 32807,
-                          kAboutImage = 32848, kAbout = 32808, kPlugIn = 32894;
-}
-
 // Private window messages.
 inline constexpr uint32_t kMsgOwnerQuery = 0x502, kMsgStandbyRefused = 0x510, kMsgPageEvent = 0x511,
                           kMsgScanSettingsChanged = 0x521, kMsgFileNamingChanged = 0x522,
                           kMsgRefreshFileList = 0x523, kMsgScanStarted = 0x551, kMsgScanEnded = 0x552,
                           kMsgRedrawViews = 0x701;
 
-// The frame keeps the separation layout and the pair display, which the
-// working file model reads when it lays out its view slots.
-class CMainFrame : public QMainWindow, public ViewLayoutOwner {
+// The frame hosts the document's eight panes.
+class CMainFrame : public QMainWindow, public view::PaneHost {
  public:
   static constexpr const char* kWindowClass = "Norvik_VEXO_Wnd";
 
@@ -86,12 +70,11 @@ class CMainFrame : public QMainWindow, public ViewLayoutOwner {
   void LockUI();
   void UnlockUI();
 
-  int Layout() const noexcept { return layout_; }
-  int Order() const noexcept { return order_; }
-  bool PairDisplay() const noexcept override { return pairDisplay_; }
-  int SeparationLayout() const noexcept override { return layout_; }
+  int Layout() const noexcept;
+  int Order() const noexcept;
+  bool PairDisplay() const noexcept;
   bool JobMode() const noexcept;
-  int ToolMode() const noexcept { return toolMode_; }
+  int ToolMode() const noexcept;
   bool Scanning() const noexcept { return scanning_; }
   void SetScanning(bool scanning) noexcept { scanning_ = scanning; }
 
@@ -114,6 +97,26 @@ class CMainFrame : public QMainWindow, public ViewLayoutOwner {
   // disabled.
   void UpdateStatusPanes();
 
+  // view::PaneHost
+  view::CBelvAppView* Pane(int index) const override;
+  void ArrangePanes(int layout) override;
+  int ActivePane() const override;
+  void SetActivePane(int pane) override;
+
+  // What the open dialog answered.
+  struct OpenChoice {
+    bool accepted = false;
+    std::vector<std::string> paths;
+    bool pairs = false;
+  };
+  // Runs the open dialog (tests may script it).
+  std::function<OpenChoice()> openDialog;
+
+  // Open File: from the command line's list, or through the open dialog.
+  void OnFileOpen();
+  // Go To Page: the dialog, then the page.
+  void OnGoToPage();
+
   // What the scanner interface's messages do (also reachable directly).
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -124,6 +127,7 @@ class CMainFrame : public QMainWindow, public ViewLayoutOwner {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildCommands();
@@ -135,7 +139,9 @@ class CMainFrame : public QMainWindow, public ViewLayoutOwner {
   bool ScanRule() const;
   bool ScanSettingListRule();
   void ToggleBar(QToolBar* bar);
-  void SetLayout(int layout);
+  void WireViews();
+  void ShowPagePopup(QPoint globalPos);
+  void ForZoomTargets(const std::function<void(view::CBelvAppView&)>& fn);
   void FillScanLists();
   std::string BarStateSection() const;
 
@@ -155,14 +161,11 @@ class CMainFrame : public QMainWindow, public ViewLayoutOwner {
   shell::CToolBarScan* scanBarEx_ = nullptr;
   shell::CSplitterWndEx* splitter_ = nullptr;
   std::array<QLabel*, kStatusPanes> panes_{};
+  std::unique_ptr<QMenu> pagePopup_;
 
   int editState_ = 0;
-  int toolMode_ = 2;
-  bool panShown_ = false;
   bool prescan_ = false;
+  bool maximizeOnShow_ = false;
   bool uiEnabled_ = true;
   bool scanning_ = false;
-  bool pairDisplay_ = false;
-  int layout_ = 0;
-  int order_ = 1;
 };

@@ -19,9 +19,13 @@
 #include <array>
 #include <span>
 
+namespace view {
+class CBelvAppView;
+}
+
 namespace shell {
 
-class CBelvAppView;
+using view::CBelvAppView;
 class CBelvPageHeaderDlg;
 
 class CSplitterWndEx : public QWidget {

@@ -1,0 +1,329 @@
+// CBelvAppDoc: opening, paging, layouts, zoom targets, tools and the pan
+// window.
+#include "view/belv_doc.h"
+
+#include <algorithm>
+
+#include "view/belv_app_view.h"
+#include "view/belv_pan_wnd.h"
+
+CBelvAppDoc::CBelvAppDoc(CVEXOFileInfo& model, QObject* parent) : QObject(parent), model_(model) {
+  model_.SetLayoutOwner(this);
+}
+
+CBelvAppDoc::~CBelvAppDoc() {
+  if (!pan_.isNull()) delete pan_.data();
+  model_.SetLayoutOwner(nullptr);
+}
+
+void CBelvAppDoc::SetHost(view::PaneHost* host) {
+  host_ = host;
+  if (!host_) return;
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = host_->Pane(i)) v->SetDocument(this);
+}
+
+view::CBelvAppView* CBelvAppDoc::View(int index) const { return host_ ? host_->Pane(index) : nullptr; }
+
+void CBelvAppDoc::Clear() {
+  total_ = 0;
+  firstPage_ = 0;
+  model_.Clear();
+  if (host_) host_->SetActivePane(-1);
+  panWasOpen_ = !pan_.isNull();
+  ClosePanWindow();
+}
+
+// ---- layout -----------------------------------------------------------------------
+
+int CBelvAppDoc::ViewsOfLayout(int layout) noexcept {
+  static constexpr int kViews[kLayouts] = {1, 2, 2, 4, 4, 8, 8};
+  return layout >= 0 && layout < kLayouts ? kViews[layout] : 1;
+}
+
+int CBelvAppDoc::Step() const noexcept {
+  const int views = ViewsOfLayout(layout_);
+  return pairDisplay_ ? std::max(1, views / 2) : views;
+}
+
+void CBelvAppDoc::RestoreLayout(int layout, int order) {
+  order_ = order == 0 ? 0 : 1;
+  SetLayout(std::clamp(layout, 0, kLayouts - 1));
+}
+
+void CBelvAppDoc::SetLayout(int layout) {
+  layout_ = std::clamp(layout, 0, kLayouts - 1);
+  if (host_) host_->ArrangePanes(layout_);
+  emit layoutChanged(layout_);
+}
+
+void CBelvAppDoc::SetDisplayOptions(bool halftone, bool grayScale) {
+  halftone_ = halftone;
+  grayScale_ = grayScale;
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i)) v->SetHalftone(halftone);
+}
+
+// ---- opening and closing ------------------------------------------------------------
+
+int CBelvAppDoc::OpenChosenFiles(const std::vector<std::string>& paths, bool pairs) {
+  Clear();
+  const int ok = pairs ? model_.OpenFilePairs(paths, true, false) : model_.OpenFiles(paths, true);
+  pairDisplay_ = pairs;
+  // A pair takes two panes: one view is not enough.
+  if (pairs && layout_ == 0) SetLayout(order_ == 1 ? 1 : 2);
+  if (!ok || model_.Total() <= 0) {
+    SetCounters(0, 0);
+    RefreshViews();
+    return 0;
+  }
+  SetCounters(model_.Total(), 1);
+  model_.FillViewSlots(1);
+  RefreshViews();
+  ActivateSide(1, pairs ? 1 : 0);
+  return 1;
+}
+
+void CBelvAppDoc::ShowReopened(const CVEXOFileInfo::Reopened& reopened) {
+  if (reopened.result != 1) {
+    SetCounters(0, 0);
+    RefreshViews();
+    return;
+  }
+  pairDisplay_ = reopened.pairs;
+  if (pairDisplay_ && layout_ == 0) SetLayout(order_ == 1 ? 1 : 2);
+  SetCounters(model_.Total(), 1);
+  GoToPage(std::max(1, reopened.page), reopened.side);
+}
+
+void CBelvAppDoc::CloseDocument() {
+  Clear();
+  pairDisplay_ = false;
+  RefreshViews();
+}
+
+void CBelvAppDoc::RefreshViews() {
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i)) v->Refresh();
+  emit viewsRefreshed();
+}
+
+// ---- paging --------------------------------------------------------------------------
+
+void CBelvAppDoc::SaveScrollStates() {
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i); v && v->ImageState() == view::CBelvAppView::kImageLoaded)
+      v->StoreViewState();
+}
+
+int CBelvAppDoc::ActiveView() const {
+  if (!host_) return -1;
+  const int pane = host_->ActivePane();
+  const view::CBelvAppView* v = View(pane);
+  return v && v->Page() > 0 ? pane : -1;
+}
+
+int CBelvAppDoc::ActivePage() const {
+  const int v = ActiveView();
+  return v >= 0 ? model_.Slot(v).page : 0;
+}
+
+void CBelvAppDoc::ActivateSide(int page, int side) {
+  if (!host_) return;
+  // The view showing that page, on the side asked for when there is a choice.
+  int found = -1;
+  for (int i = 0; i < kViewCount; ++i) {
+    const VEXO_VIEW_SLOT_INF& slot = model_.Slot(i);
+    if (slot.page != page) continue;
+    if (found < 0) found = i;
+    if (side == 0 || slot.side == side) {
+      found = i;
+      break;
+    }
+  }
+  host_->SetActivePane(found);
+}
+
+void CBelvAppDoc::NextPage() {
+  const int step = Step();
+  if (total_ <= 0 || firstPage_ + step > total_) return;
+  const int active = ActiveView();
+  const int side = active >= 0 ? model_.Slot(active).side : 0;
+  const int offset = active >= 0 ? model_.Slot(active).page - firstPage_ : 0;
+  SaveScrollStates();
+  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  firstPage_ += step;
+  model_.FillViewSlots(firstPage_);
+  firstPage_ = model_.FirstPage();
+  RefreshViews();
+  (void)offset;
+  // The view that shows the same side of the new first page becomes active.
+  ActivateSide(firstPage_, pairDisplay_ ? side : 0);
+}
+
+void CBelvAppDoc::PrevPage() {
+  if (total_ <= 0 || firstPage_ <= 1) return;
+  const int active = ActiveView();
+  const int side = active >= 0 ? model_.Slot(active).side : 0;
+  SaveScrollStates();
+  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  firstPage_ = std::max(1, firstPage_ - Step());
+  model_.FillViewSlots(firstPage_);
+  firstPage_ = model_.FirstPage();
+  RefreshViews();
+  ActivateSide(firstPage_, pairDisplay_ ? side : 0);
+}
+
+void CBelvAppDoc::GoToPage(int page, int side) {
+  if (total_ <= 0) return;
+  page = std::clamp(page, 1, total_);
+  if (side == 0) {
+    const int active = ActiveView();
+    side = active >= 0 && pairDisplay_ ? model_.Slot(active).side : 0;
+  }
+  const int first = model_.FirstPageOfScreen(page);
+  if (first != firstPage_ || ActiveView() < 0) {
+    SaveScrollStates();
+    firstPage_ = first;
+    model_.FillViewSlots(firstPage_);
+    firstPage_ = model_.FirstPage();
+    RefreshViews();
+  }
+  ActivateSide(page, side);
+}
+
+// ---- layouts ---------------------------------------------------------------------------
+
+void CBelvAppDoc::SetViewCount(int views) {
+  if (ViewsOfLayout(layout_) == views) return;
+  const int k = views == 2 ? 1 : views == 4 ? 2 : views == 8 ? 3 : 0;
+  const int layout = k == 0 ? 0 : (order_ == 1 ? 2 * k - 1 : 2 * k);
+  const int active = ActiveView();
+  const int page = active >= 0 ? model_.Slot(active).page : firstPage_;
+  const int side = active >= 0 && pairDisplay_ ? model_.Slot(active).side : 0;
+  SaveScrollStates();
+  SetLayout(layout);
+  if (total_ > 0 && page > 0) {
+    const int n = Step();
+    firstPage_ = layout == 0 ? page : (page - 1) / n * n + 1;
+    model_.FillViewSlots(firstPage_);
+    firstPage_ = model_.FirstPage();
+  }
+  RefreshViews();
+  if (total_ > 0 && page > 0) ActivateSide(page, side);
+}
+
+void CBelvAppDoc::SetOrder(int order) {
+  order = order == 0 ? 0 : 1;
+  if (order_ == order) return;
+  const int active = ActiveView();
+  const int page = active >= 0 ? model_.Slot(active).page : 0;
+  const int side = active >= 0 && pairDisplay_ ? model_.Slot(active).side : 0;
+  order_ = order;
+  if (layout_ != 0) {
+    SaveScrollStates();
+    SetLayout(order == 1 ? (layout_ + 1) / 2 * 2 - 1 : (layout_ + 1) / 2 * 2);
+    if (total_ > 0) model_.FillViewSlots(firstPage_);
+    RefreshViews();
+    if (page > 0) ActivateSide(page, side);
+  }
+}
+
+void CBelvAppDoc::ForEachTarget(bool all, const std::function<void(view::CBelvAppView&)>& fn) {
+  if (!all) {
+    if (view::CBelvAppView* v = View(ActiveView())) fn(*v);
+    return;
+  }
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i); v && v->isVisible() && v->ImageState() == view::CBelvAppView::kImageLoaded)
+      fn(*v);
+}
+
+// The panes of each layout in the order Tab walks them (the layout's page order).
+namespace {
+constexpr int kTab0[] = {0};
+constexpr int kTab1[] = {0, 1};
+constexpr int kTab2[] = {0, 4};
+constexpr int kTab3[] = {0, 1, 4, 5};
+constexpr int kTab4[] = {0, 4, 1, 5};
+constexpr int kTab5[] = {0, 1, 2, 3, 4, 5, 6, 7};
+constexpr int kTab6[] = {0, 4, 1, 5, 2, 6, 3, 7};
+std::span<const int> TabOrder(int layout) {
+  switch (layout) {
+    case 1: return kTab1;
+    case 2: return kTab2;
+    case 3: return kTab3;
+    case 4: return kTab4;
+    case 5: return kTab5;
+    case 6: return kTab6;
+    default: return kTab0;
+  }
+}
+}  // namespace
+
+bool CBelvAppDoc::ActivateNextView(int from) {
+  const std::span<const int> order = TabOrder(layout_);
+  const auto it = std::find(order.begin(), order.end(), from);
+  if (it == order.end() || it + 1 == order.end()) return false;
+  ActivateView(*(it + 1));
+  return true;
+}
+
+void CBelvAppDoc::ActivateView(int index) {
+  if (!host_) return;
+  host_->SetActivePane(index);
+  if (view::CBelvAppView* v = View(index)) v->setFocus(Qt::TabFocusReason);
+}
+
+// ---- tools --------------------------------------------------------------------------------
+
+void CBelvAppDoc::ClearCropRects() {
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i)) {
+      v->SetCropRect(QRect());
+      v->CancelCropTool();
+    }
+}
+
+int CBelvAppDoc::PartnerView(int view) const {
+  if (!pairDisplay_ || view < 0 || view >= kViewCount) return -1;
+  return model_.Slot(view).partnerView;
+}
+
+// ---- pan window ---------------------------------------------------------------------------
+
+void CBelvAppDoc::TogglePanWindow(QWidget* owner) {
+  if (!pan_.isNull()) {
+    ClosePanWindow();
+    return;
+  }
+  view::CBelvAppView* v = View(ActiveView());
+  if (!v) return;
+  auto* pan = new view::CBelvPanWnd(owner);
+  pan_ = pan;
+  connect(pan, &QObject::destroyed, this, [this] { emit panToggled(false); });
+  pan->Attach(*v);
+  NotifyPan(*v, 0);
+  pan->PlaceAtOwner();
+  pan->show();
+  emit panToggled(true);
+}
+
+void CBelvAppDoc::ClosePanWindow() {
+  if (pan_.isNull()) return;
+  view::CBelvPanWnd* pan = pan_.data();
+  pan_.clear();
+  pan->hide();
+  pan->deleteLater();
+  emit panToggled(false);
+}
+
+void CBelvAppDoc::NotifyPan(const view::CBelvAppView& v, int mode) {
+  if (pan_.isNull() || v.ImageState() != view::CBelvAppView::kImageLoaded) return;
+  pan_->Update(v.ViewIndex(), mode, v.Dib().GetShowDIBSize(), v.viewport()->size(), v.ScrollPosition());
+}
+
+void CBelvAppDoc::ReattachPan(view::CBelvAppView& v) {
+  if (pan_.isNull() || v.ImageState() != view::CBelvAppView::kImageLoaded) return;
+  pan_->Attach(v);
+}

@@ -1,0 +1,53 @@
+#include "view/go_to_page_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "res/resource_module.h"
+
+namespace view {
+
+namespace {
+constexpr int kLabelId = 65535;
+QString Text(int control) { return QString::fromStdString(res::DialogText(CGoToPageDlg::kDialogId, uint32_t(control))); }
+}  // namespace
+
+CGoToPageDlg::CGoToPageDlg(int total, int current, QWidget* parent) : QDialog(parent), total_(std::max(1, total)) {
+  setObjectName(QStringLiteral("GoToPage"));
+  setProperty("dialogId", kDialogId);
+  setWindowTitle(Text(0));
+  auto* label = new QLabel(Text(kLabelId), this);
+  spin_ = new QSpinBox(this);
+  // The edit box and its spin button are one control here.
+  spin_->setProperty("ctrlId", kEditId);
+  spin_->setProperty("spinId", kSpinId);
+  spin_->setRange(1, kMaxTyped);
+  spin_->setValue(std::clamp(current, 1, total_));
+  spin_->selectAll();
+  label->setBuddy(spin_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(spin_, 1);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(Text(1), QDialogButtonBox::AcceptRole);
+  ok->setProperty("ctrlId", 1);
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton(Text(2), QDialogButtonBox::RejectRole);
+  cancel->setProperty("ctrlId", 2);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(buttons);
+}
+
+int CGoToPageDlg::Clamp(int typed, int total) noexcept { return std::clamp(typed, 1, std::max(1, total)); }
+
+int CGoToPageDlg::Page() const { return Clamp(spin_->value(), total_); }
+
+}  // namespace view
