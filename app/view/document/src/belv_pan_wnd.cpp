@@ -23,7 +23,9 @@ QRect ScreenArea(const QWidget* w) {
 
 }  // namespace
 
-CBelvPanWnd::CBelvPanWnd(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+CBelvPanWnd::CBelvPanWnd(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  // Move and Close only: its size follows the image, not the window buttons.
   setObjectName(QStringLiteral("PanWindow"));
   setProperty("dialogId", kDialogId);
   setWindowTitle(QString::fromStdString(res::DialogText(kDialogId, 0)));

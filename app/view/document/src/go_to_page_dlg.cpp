@@ -17,7 +17,9 @@ constexpr int kLabelId = 65535;
 QString Text(int control) { return QString::fromStdString(res::DialogText(CGoToPageDlg::kDialogId, uint32_t(control))); }
 }  // namespace
 
-CGoToPageDlg::CGoToPageDlg(int total, int current, QWidget* parent) : QDialog(parent), total_(std::max(1, total)) {
+CGoToPageDlg::CGoToPageDlg(int total, int current, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      total_(std::max(1, total)) {
   setObjectName(QStringLiteral("GoToPage"));
   setProperty("dialogId", kDialogId);
   setWindowTitle(Text(0));
