@@ -66,6 +66,10 @@ CMainFrame::CMainFrame(CBelvAppApp& app) : app_(app) {
 CMainFrame::~CMainFrame() {
   if (windowId_ != 0) platform::UnregisterMessageTarget(windowId_);
   if (diskChecker_) app_.Document().Model().SetDiskFreeChecker(nullptr);
+  // The document outlives the frame: nothing of it may call back into a
+  // frame being destroyed (the pan window is the frame's child).
+  app_.Document().disconnect(this);
+  app_.Document().ClosePanWindow();
   app_.Document().SetHost(nullptr);
 }
 

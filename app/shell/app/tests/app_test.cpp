@@ -305,39 +305,160 @@ TEST_F(AppTest, EditChecksAskTheScannerInterfaceForFreeSpace) {
   app.ExitInstance();
 }
 
-// The main window in layouts 0, 3 and 5 with pages in its panes, saved for
-// a look when VISTEL_SCREENSHOT_DIR names a folder.
-TEST_F(AppTest, ScreenshotsOfTheMainWindow) {
-  const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR");
-  if (!shots || !*shots) GTEST_SKIP() << "VISTEL_SCREENSHOT_DIR not set";
-  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\n");
-  ASSERT_TRUE(app.InitInstance({"Vistel"}));
+// A page of "text" lines, 8-bit grey, whose first line's position tells the
+// page number.
+zoimg::PageImage TextPage(int number, int w = 850, int h = 1100, int bits = 8) {
+  zoimg::PageImage img;
+  img.width = w;
+  img.height = h;
+  img.bitsPerPixel = 8;
+  img.xDpi = img.yDpi = 100;
+  for (uint32_t i = 0; i < 256; ++i) img.palette.push_back(i * 0x010101u);
+  img.pixels.assign(size_t(img.Stride()) * size_t(h), 250);
+  for (int y = h / 11 + number * 20; y < h - h / 11; y += 40)
+    for (int x = w / 8; x < w - w / 8; ++x) img.pixels[size_t(y) * size_t(img.Stride()) + size_t(x)] = 40;
+  if (bits == 24) {
+    zoimg::PageImage c = img;
+    c.bitsPerPixel = 24;
+    c.palette.clear();
+    c.pixels.assign(size_t(c.Stride()) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t v = img.pixels[size_t(y) * img.Stride() + size_t(x)];
+        uint8_t* px = c.pixels.data() + size_t(y) * c.Stride() + size_t(x) * 3;
+        px[0] = v;  // a blue-tinted page
+        px[1] = uint8_t(v * 9 / 10);
+        px[2] = uint8_t(v * 8 / 10);
+      }
+    return c;
+  }
+  return img;
+}
+
+// Opens three files from the command line as a user starting "Vistel a.tif
+// b.bmp c.pdf" would, pages to the end, switches to eight views, zooms and
+// closes; screenshots of the views on the way when VISTEL_SCREENSHOT_DIR is set.
+TEST_F(AppTest, OpensCommandLineFilesAndPagesThroughThem) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  const std::string tif = program.File("a.tif"), bmp = program.File("b.bmp"), pdf = program.File("c.pdf");
+  for (int p = 1; p <= 5; ++p) ASSERT_EQ(zoimg::WritePage(tif, zoimg::TIFF_G4_FAX, [&] {
+    zoimg::PageImage g = TextPage(p);
+    zoimg::PageImage b;  // 1 bit, set = black
+    b.width = g.width;
+    b.height = g.height;
+    b.bitsPerPixel = 1;
+    b.xDpi = b.yDpi = 100;
+    b.palette = {0xFFFFFF, 0};
+    b.pixels.assign(size_t(b.Stride()) * size_t(b.height), 0);
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (g.pixels[size_t(y) * g.Stride() + size_t(x)] < 128) b.pixels[size_t(y) * b.Stride() + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    return b;
+  }(), 75), zoimg::kOk);
+  ASSERT_EQ(zoimg::WritePage(bmp, zoimg::BMP_UNCOMPRESSED, TextPage(6, 1100, 850, 24), 75), zoimg::kOk);
+  for (int p = 7; p <= 9; ++p) ASSERT_EQ(zoimg::WritePage(pdf, zoimg::PDF, TextPage(p), 75), zoimg::kOk);
+
+  ASSERT_TRUE(app.InitInstance({"Vistel", tif, bmp, pdf}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
   CMainFrame& f = *app.Frame();
-  const std::string file = program.File("pages.tif");
-  for (int p = 0; p < 8; ++p) {
-    zoimg::PageImage img;
-    img.width = 850;
-    img.height = 1100;
-    img.bitsPerPixel = 8;
-    for (uint32_t i = 0; i < 256; ++i) img.palette.push_back(i * 0x010101u);
-    img.pixels.assign(size_t(img.Stride()) * size_t(img.height), 250);
-    for (int y = 100 + p * 20; y < 1000; y += 40)  // lines of "text"
-      for (int x = 100; x < 750; ++x) img.pixels[size_t(y) * size_t(img.Stride()) + size_t(x)] = 40;
-    ASSERT_EQ(zoimg::WritePage(file, zoimg::TIFF_UNCOMPRESSED, img, 75), zoimg::kOk);
-  }
-  fs::create_directories(shots);
-  for (uint32_t command : {cmd::kSeparation1, cmd::kSeparation4, cmd::kSeparation8}) {
-    ASSERT_TRUE(f.Commands().Run(command));
-    for (int v = 0; v < 8; ++v) {
-      view::CBelvAppView* view = f.Panes()->View(v);
-      view->LoadImage(file, v + 1);
-      view->SetCaption(QString::number(v + 1));
-    }
-    f.Panes()->SetActiveView(0);
+  f.show();
+  // The command line's request runs once the event loop turns.
+  for (int i = 0; i < 20 && app.Document().Total() == 0; ++i) QApplication::processEvents();
+  CBelvAppDoc& doc = app.Document();
+  ASSERT_EQ(doc.Total(), 9);
+  EXPECT_TRUE(presenter.Codes().empty());
+  EXPECT_EQ(f.ActiveView(), 0);
+  EXPECT_EQ(f.StatusPane(1)->text(), "FileName:a.tif");
+  EXPECT_EQ(f.StatusPane(2)->text(), "Page:1/5");
+  const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR");
+  auto shoot = [&](const QString& name) {
+    if (!shots || !*shots) return;
+    fs::create_directories(shots);
     QApplication::processEvents();
-    const QString name = QStringLiteral("%1/main_window_layout%2.png").arg(shots).arg(f.Layout());
-    EXPECT_TRUE(f.grab().save(name)) << name.toStdString();
+    EXPECT_TRUE(f.grab().save(QStringLiteral("%1/%2.png").arg(shots, name)));
+  };
+  shoot("main_window_1_view");
+  // Page to the end: Next Page stops there.
+  for (int i = 0; i < 12; ++i) f.Commands().Run(cmd::kNextPage);
+  EXPECT_EQ(doc.FirstPage(), 9);
+  EXPECT_FALSE(f.Commands().IsEnabled(cmd::kNextPage));
+  EXPECT_EQ(f.StatusPane(1)->text(), "FileName:c.pdf");
+  EXPECT_EQ(f.StatusPane(2)->text(), "Page:3/3");
+  ASSERT_TRUE(f.Commands().Run(cmd::kSeparation2));
+  EXPECT_EQ(doc.FirstPage(), 9);
+  doc.GoToPage(5);
+  shoot("main_window_2_views");
+  ASSERT_TRUE(f.Commands().Run(cmd::kSeparation4));
+  EXPECT_EQ(doc.FirstPage(), 5);
+  shoot("main_window_4_views");
+  ASSERT_TRUE(f.Commands().Run(cmd::kSeparation8));
+  EXPECT_EQ(doc.Layout(), 5);
+  EXPECT_EQ(doc.FirstPage(), 1);
+  for (int v = 0; v < 8; ++v) EXPECT_EQ(f.Panes()->View(v)->Page(), v + 1) << v;
+  shoot("main_window_8_views");
+  // Zoom the active view: its page keeps the zoom.
+  const int before = f.Panes()->View(f.ActiveView())->CurrentZoom();
+  ASSERT_TRUE(f.Commands().Run(cmd::kZoomIn));
+  EXPECT_EQ(f.Panes()->View(f.ActiveView())->CurrentZoom(), before + 1000);
+  // The pan window opens at the active view and closes again.
+  ASSERT_TRUE(f.Commands().Run(cmd::kPanWindow));
+  ASSERT_TRUE(doc.PanShown());
+  EXPECT_TRUE(f.Commands().IsChecked(cmd::kPanWindow));
+  if (shots && *shots) {
+    QApplication::processEvents();
+    doc.PanWnd()->grab().save(QStringLiteral("%1/pan_window.png").arg(shots));
   }
+  ASSERT_TRUE(f.Commands().Run(cmd::kPanWindow));
+  EXPECT_FALSE(doc.PanShown());
+  ASSERT_TRUE(f.Commands().Run(cmd::kClose));
+  EXPECT_EQ(doc.Total(), 0);
+  EXPECT_EQ(f.ActiveView(), -1);
+  f.close();
+  app.ExitInstance();
+  EXPECT_EQ(Read("Window", "ViewSep"), "5");
+}
+
+// Pairs: each page takes two panes, the "-C" side first.
+TEST_F(AppTest, OpensPairsSideBySide) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  const std::string main = program.File("scan.tif"), companion = program.File("scan-C.tif");
+  for (int p = 1; p <= 3; ++p) {
+    ASSERT_EQ(zoimg::WritePage(main, zoimg::TIFF_UNCOMPRESSED, TextPage(p), 75), zoimg::kOk);
+    ASSERT_EQ(zoimg::WritePage(companion, zoimg::TIFF_UNCOMPRESSED, TextPage(p + 3, 850, 1100, 24), 75), zoimg::kOk);
+  }
+  ASSERT_TRUE(app.InitInstance({"Vistel"}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  bool asked = false;
+  f.openDialog = [&] {
+    asked = true;
+    return CMainFrame::OpenChoice{true, {main}, true};
+  };
+  ASSERT_TRUE(f.Commands().Run(cmd::kOpen));
+  EXPECT_TRUE(asked);
+  CBelvAppDoc& doc = app.Document();
+  ASSERT_EQ(doc.Total(), 3);
+  EXPECT_TRUE(f.PairDisplay());
+  EXPECT_EQ(f.Layout(), 1);
+  EXPECT_FALSE(f.Commands().IsEnabled(cmd::kSeparation1));
+  EXPECT_EQ(f.Panes()->View(0)->Caption(), "1-C");
+  EXPECT_EQ(f.Panes()->View(1)->Caption(), "1");
+  ASSERT_TRUE(f.Commands().Run(cmd::kSeparation4));
+  EXPECT_EQ(f.Panes()->View(4)->Caption(), "1");
+  EXPECT_EQ(f.Panes()->View(1)->Caption(), "2-C");
+  if (const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR"); shots && *shots) {
+    fs::create_directories(shots);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(QStringLiteral("%1/main_window_pairs.png").arg(shots)));
+  }
+  // Cancelling the dialog shows the same files again.
+  f.openDialog = [] { return CMainFrame::OpenChoice{}; };
+  ASSERT_TRUE(f.Commands().Run(cmd::kOpen));
+  EXPECT_EQ(doc.Total(), 3);
+  EXPECT_TRUE(f.PairDisplay());
   f.close();
   app.ExitInstance();
 }
