@@ -9,6 +9,8 @@
 #include <QTest>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,6 +392,76 @@ TEST_F(DocTest, AnUnreadablePageShowsMessageSevenAndTheOthersStill) {
   bool sawSeven = false;
   for (const auto& call : presenter.Calls()) sawSeven |= call.code == 7;
   EXPECT_TRUE(sawSeven);
+}
+
+// Files a user may hand over: each bad one gets its message, the good
+// files around it open and show, and nothing hangs.
+TEST_F(DocTest, BadFilesAmongGoodOnesAreReportedAndSkipped) {
+  const std::string good = WriteFile("good.tif", 2);
+  const std::string empty = dir.File("empty.tif");
+  { std::ofstream(empty, std::ios::binary); }
+  const std::string vanished = WriteFile("vanished.tif", 1);
+  fs::remove(vanished);  // listed by the dialog, gone when opened
+  const std::string longPath = dir.File(std::string(4000, 'a') + ".tif");
+  const std::string latin1 = dir.File("\xe9t\xe9.tif");  // a name that is not UTF-8
+  fs::copy_file(good, latin1);
+  const std::string notImage = dir.File("notes.tif");
+  { std::ofstream(notImage, std::ios::binary) << "just some text, not a picture"; }
+  doc->RestoreLayout(3, 1);
+  ASSERT_EQ(doc->OpenChosenFiles({empty, good, vanished, longPath, latin1, notImage}, false), 1);
+  EXPECT_EQ(doc->Total(), 4);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(0)), 1);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(4)), 1);  // the Latin-1 name's copy
+  const struct {
+    uint32_t code;
+    const char* what;
+  } expected[] = {{0x39, "empty file: not a supported format"}, {0x04, "vanished file"},
+                  {0x53, "4000-character path"}, {0x39, "text named .tif"}};
+  std::vector<uint32_t> codes = presenter.Codes();
+  for (const auto& e : expected) {
+    const auto it = std::find(codes.begin(), codes.end(), e.code);
+    ASSERT_NE(it, codes.end()) << e.what;
+    codes.erase(it);
+  }
+  EXPECT_TRUE(codes.empty()) << "unexpected message " << std::hex << (codes.empty() ? 0 : codes[0]);
+}
+
+// A multi-page TIFF whose middle page lost its data: that page reports
+// message 7 and stays empty, its neighbours show.
+TEST_F(DocTest, ATruncatedMiddlePageLeavesTheOthersShown) {
+  const std::string path = WriteFile("three.tif", 3);
+  // Page 2's strip offsets are made to point past the end of the file.
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  // Find the second IFD's StripOffsets (tag 273) and point it past the end.
+  auto u16 = [&](size_t at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+           uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  ASSERT_EQ(bytes[0], 'I');
+  size_t ifd = u32(4);
+  ifd = u32(ifd + 2 + 12 * u16(ifd));  // the second directory
+  bool damaged = false;
+  for (int e = 0; e < u16(ifd); ++e) {
+    const size_t entry = ifd + 2 + 12 * size_t(e);
+    if (u16(entry) != 273) continue;
+    const uint32_t far = uint32_t(bytes.size()) + 4096;
+    for (int b = 0; b < 4; ++b) bytes[entry + 8 + size_t(b)] = char((far >> (8 * b)) & 0xFF);
+    damaged = true;
+  }
+  ASSERT_TRUE(damaged);
+  f.seekp(0);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  f.close();
+  doc->RestoreLayout(3, 1);
+  ASSERT_EQ(doc->OpenChosenFiles({path}, false), 1);
+  ASSERT_EQ(doc->Total(), 3);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(0)), 1);
+  EXPECT_EQ(panes.Pane(1)->ImageState(), CBelvAppView::kImageNone);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(4)), 3);
+  const std::vector<uint32_t> codes = presenter.Codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 7u), codes.end());
 }
 
 }  // namespace

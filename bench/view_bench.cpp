@@ -1,0 +1,284 @@
+// The viewer: a 1000-page G4 TIFF (A4, 300 dpi) opened and shown, paged in
+// the one- and eight-view layouts, a zoomed 24-bit page scrolled, and the
+// memory kept while paging through every page; beside ImageMagick and Qt's
+// own image reader doing the same work on the same file.
+//
+//   OpenAndShowFirstPage   open the 1000-page file, show page 1 fitted (1 view)
+//   NextPage1ViewFit       Next Page in one view, fitted, painted
+//   NextPage8Views         Next Page with 8 views: 8 pages decoded, reduced, painted
+//   ScrollZoomed24         one scroll step of an actual-size 24-bit page, painted
+//   PagingMemory           resident memory at pages 10 and 1000 of a page-through
+//   ConvertFirstPage       convert 'doc.tif[0]' -resize … (a process per page)
+//   QtReaderPage           QImageReader: jump to a page, read, scale to the pane
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QWidget>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ZoImgFileIO.h"
+#include "model/vexo_file_info.h"
+#include "view/belv_app_view.h"
+#include "view/belv_doc.h"
+
+namespace {
+
+constexpr int kW = 2480, kH = 3508, kPages = 1000;
+std::string g_folder;
+std::string G4Path() { return g_folder + "doc.tif"; }
+std::string ColourPath() { return g_folder + "colour.tif"; }
+
+QImage TextPicture(int page) {
+  QImage text(kW, kH, QImage::Format_Grayscale8);
+  text.fill(255);
+  QPainter p(&text);
+  QFont body("DejaVu Serif");
+  body.setPixelSize(42);
+  p.setFont(body);
+  for (int line = 0; line < 60; ++line)
+    p.drawText(QPoint(250, 300 + line * 52),
+               QString("Page %1 line %2: The quick brown fox jumps over the lazy dog, 0123456789.").arg(page).arg(line));
+  return text;
+}
+
+// One G4 page written by the image file layer, repeated into a 1000-page
+// file by tiffcp (the layer flushes every page, which is right for a user's
+// file and far too slow for a fixture).
+bool MakeFiles() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/view_bench_XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  g_folder = pattern + "/";
+  const QImage text = TextPicture(1);
+  zoimg::PageImage page;
+  page.width = kW;
+  page.height = kH;
+  page.bitsPerPixel = 1;
+  page.xDpi = page.yDpi = 300;
+  page.palette = {0xFFFFFFu, 0x000000u};
+  page.pixels.assign(size_t(page.Stride()) * kH, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (text.constScanLine(y)[x] < 128) page.pixels[size_t(y) * page.Stride() + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+  const std::string one = g_folder + "one.tif";
+  if (zoimg::WritePage(one, zoimg::TIFF_G4_FAX, page, 75) != zoimg::kOk) return false;
+  // 1 → 10 → 100 → 1000 pages.
+  std::string ten = g_folder + "ten.tif", hundred = g_folder + "hundred.tif";
+  auto repeat = [](const std::string& src, const std::string& dst) {
+    std::string cmd = "tiffcp";
+    for (int i = 0; i < 10; ++i) cmd += " '" + src + "'";
+    cmd += " '" + dst + "'";
+    return std::system(cmd.c_str()) == 0;
+  };
+  if (!repeat(one, ten) || !repeat(ten, hundred) || !repeat(hundred, G4Path())) return false;
+  // A 24-bit A4 page for scrolling.
+  zoimg::PageImage colour;
+  colour.width = kW;
+  colour.height = kH;
+  colour.bitsPerPixel = 24;
+  colour.xDpi = colour.yDpi = 300;
+  colour.pixels.resize(size_t(colour.Stride()) * kH);
+  for (int y = 0; y < kH; ++y) {
+    uint8_t* row = colour.pixels.data() + size_t(y) * colour.Stride();
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t v = text.constScanLine(y)[x];
+      row[3 * x] = uint8_t(v * 7 / 8);
+      row[3 * x + 1] = uint8_t(std::min(255, v + (x % 97)));
+      row[3 * x + 2] = v;
+    }
+  }
+  return zoimg::WritePage(ColourPath(), zoimg::TIFF_UNCOMPRESSED, colour, 75) == zoimg::kOk;
+}
+
+// Eight panes laid out as the main window does: one 1200 × 900 pane, or
+// two rows of four 300 × 440 panes.
+class Panes : public QWidget, public view::PaneHost {
+ public:
+  Panes() {
+    for (int i = 0; i < 8; ++i) views_[i] = new view::CBelvAppView(i, this);
+    resize(1240, 920);
+  }
+  view::CBelvAppView* Pane(int index) const override { return index >= 0 && index < 8 ? views_[index] : nullptr; }
+  void ArrangePanes(int layout) override {
+    for (int i = 0; i < 8; ++i) {
+      if (layout == 0) {
+        views_[i]->setGeometry(0, 0, 1200, 900);
+        views_[i]->setVisible(i == 0);
+      } else {
+        views_[i]->setGeometry((i % 4) * 305, (i / 4) * 450, 300, 440);
+        views_[i]->setVisible(true);
+      }
+    }
+  }
+  int ActivePane() const override { return active_; }
+  void SetActivePane(int pane) override { active_ = pane; }
+  void PaintShown() {
+    for (auto* v : views_)
+      if (v->isVisible()) v->viewport()->repaint();
+  }
+
+ private:
+  std::array<view::CBelvAppView*, 8> views_{};
+  int active_ = -1;
+};
+
+struct Viewer {
+  CVEXOFileInfo model;
+  std::unique_ptr<CBelvAppDoc> doc;
+  Panes panes;
+  explicit Viewer(int layout) {
+    model.SetWorkFolder(g_folder + "work/");
+    doc = std::make_unique<CBelvAppDoc>(model);
+    doc->SetHost(&panes);
+    doc->RestoreLayout(layout, 1);
+    panes.show();
+    QApplication::processEvents();
+  }
+};
+
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BM_OpenAndShowFirstPage(benchmark::State& state) {
+  Viewer v(0);
+  for (auto _ : state) {
+    v.doc->OpenChosenFiles({G4Path()}, false);
+    v.panes.PaintShown();
+  }
+  if (v.doc->Total() != kPages) state.SkipWithError("wrong page count");
+}
+
+void Paging(benchmark::State& state, int layout) {
+  Viewer v(layout);
+  v.doc->OpenChosenFiles({G4Path()}, false);
+  v.panes.PaintShown();
+  for (auto _ : state) {
+    if (v.doc->FirstPage() + v.doc->Step() > v.doc->Total()) {
+      state.PauseTiming();
+      v.doc->GoToPage(1);
+      state.ResumeTiming();
+    }
+    v.doc->NextPage();
+    v.panes.PaintShown();
+  }
+}
+void BM_NextPage1ViewFit(benchmark::State& state) { Paging(state, 0); }
+void BM_NextPage8Views(benchmark::State& state) { Paging(state, 5); }
+
+void BM_ScrollZoomed24(benchmark::State& state) {
+  Viewer v(0);
+  v.doc->OpenChosenFiles({ColourPath()}, false);
+  view::CBelvAppView& pane = *v.panes.Pane(0);
+  pane.ActualSize();
+  int y = 0;
+  for (auto _ : state) {
+    y = (y + 16) % (kH - 1000);
+    pane.ScrollTo(QPoint(600, y));
+    pane.viewport()->repaint();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PagingMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    Viewer v(0);
+    v.doc->OpenChosenFiles({G4Path()}, false);
+    long at10 = 0;
+    for (int page = 1; page < kPages; ++page) {
+      v.doc->NextPage();
+      v.panes.PaintShown();
+      if (v.doc->FirstPage() == 10) at10 = ResidentKiB();
+    }
+    state.counters["rss_page10_MiB"] = double(at10) / 1024;
+    state.counters["rss_page1000_MiB"] = double(ResidentKiB()) / 1024;
+  }
+}
+
+void BM_ConvertFirstPage(benchmark::State& state) {
+  const std::string command = "convert '" + G4Path() + "[0]' -resize 1200x900 '" + g_folder + "out.png'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
+}
+
+void BM_QtReaderPage(benchmark::State& state) {
+  int page = 0;
+  for (auto _ : state) {
+    QImageReader reader(QString::fromStdString(G4Path()));
+    if (!reader.canRead()) {
+      state.SkipWithError("no TIFF reader plug-in for Qt");
+      return;
+    }
+    reader.jumpToImage(page);
+    page = (page + 1) % kPages;
+    const QImage img = reader.read().scaled(QSize(1200, 900), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio(const std::string& ours, const std::string& theirs) const {
+    const auto a = Find(ours), b = Find(theirs);
+    if (a > 0 && b > 0) std::printf("ratio %s / %s = %.1f\n", theirs.c_str(), ours.c_str(), b / a);
+  }
+
+ private:
+  double Find(const std::string& prefix) const {
+    for (const auto& [name, t] : times_)
+      if (name.rfind(prefix, 0) == 0) return t;
+    return 0;
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!MakeFiles()) {
+    std::fprintf(stderr, "cannot write the fixtures\n");
+    return 1;
+  }
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> runs[] = {{"view/OpenAndShowFirstPage", BM_OpenAndShowFirstPage},
+                                             {"view/NextPage1ViewFit", BM_NextPage1ViewFit},
+                                             {"view/NextPage8Views", BM_NextPage8Views},
+                                             {"view/ScrollZoomed24", BM_ScrollZoomed24},
+                                             {"view/QtReaderPage", BM_QtReaderPage}};
+  for (const auto& [name, fn] : runs) benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("view/ConvertFirstPage", BM_ConvertFirstPage)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("view/PagingMemory", BM_PagingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("view/OpenAndShowFirstPage", "view/ConvertFirstPage");
+  reporter.PrintRatio("view/NextPage1ViewFit", "view/QtReaderPage");
+  reporter.PrintRatio("view/NextPage1ViewFit", "view/ConvertFirstPage");
+  std::system(("rm -rf '" + g_folder + "'").c_str());
+  benchmark::Shutdown();
+  return 0;
+}
