@@ -85,15 +85,20 @@ int CBelvAppDoc::OpenChosenFiles(const std::vector<std::string>& paths, bool pai
 }
 
 void CBelvAppDoc::ShowReopened(const CVEXOFileInfo::Reopened& reopened) {
-  if (reopened.result != 1) {
+  if (reopened.result != 1 || model_.Total() <= 0) {
     SetCounters(0, 0);
     RefreshViews();
     return;
   }
   pairDisplay_ = reopened.pairs;
   if (pairDisplay_ && layout_ == 0) SetLayout(order_ == 1 ? 1 : 2);
-  SetCounters(model_.Total(), 1);
-  GoToPage(std::max(1, reopened.page), reopened.side);
+  // The views show what the model holds now, even on the same screen.
+  const int page = std::clamp(reopened.page, 1, model_.Total());
+  SetCounters(model_.Total(), model_.FirstPageOfScreen(page));
+  model_.FillViewSlots(firstPage_);
+  firstPage_ = model_.FirstPage();
+  RefreshViews();
+  ActivateSide(page, pairDisplay_ ? reopened.side : 0);
 }
 
 void CBelvAppDoc::CloseDocument() {
