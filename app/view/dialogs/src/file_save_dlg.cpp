@@ -335,7 +335,11 @@ void CBelvFileDialog::accept() {
   SaveNameInput in;
   in.typedPath = typed.toStdString();
   const int filter = ChosenFilterIndex();
-  if (filter >= 0 && filter < static_cast<int>(filters_.size())) in.filterExtension = filters_[size_t(filter)].extension;
+  if (filter >= 0 && filter < static_cast<int>(filters_.size())) {
+    in.filterExtension = filters_[size_t(filter)].extension;
+  } else {
+    in.filterExtension = defaultExtension_;  // no types offered: the caller's extension
+  }
   in.workFolder = workFolder_;
   in.refuseOpenFiles = refuseOpenFiles_;
   in.workingFile = workingFile_;

@@ -308,3 +308,20 @@ TEST(SaveDialog, AddedExtensionShowsInTheNameBoxAndOverwriteNeedsConsent) {
 
 }  // namespace
 }  // namespace view
+
+namespace view {
+namespace {
+
+TEST(SaveDialog, WithoutTypesTheDefaultExtensionIsAdded) {
+  testsupport::TempDir dir;
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scope(presenter);
+  CBelvFileDialog dialog("tif", dir.File("scan"), "");
+  dlgtest::WhenModal("CBelvFileDialog", [](QDialog* d) { Save(d); });
+  ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog.FinalPath(), dir.File("scan.tif"));
+  EXPECT_TRUE(presenter.Calls().empty());
+}
+
+}  // namespace
+}  // namespace view
