@@ -64,6 +64,16 @@ std::string_view WithoutTrailingSlashes(std::string_view path) noexcept {
   return path;
 }
 
+// A list entry showing name and keeping its bytes: a name that is not
+// valid UTF-8 must still reach the file it names.
+QListWidgetItem* NameItem(const std::string& name) {
+  auto* item = new QListWidgetItem(FromUtf8(name));
+  item->setData(Qt::UserRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+  return item;
+}
+
+std::string RawName(const QListWidgetItem* item) { return item->data(Qt::UserRole).toByteArray().toStdString(); }
+
 // Shell-like folder pictures; the style's folder icon where the platform
 // theme has none (offscreen, minimal desktops).
 class FolderIcons : public QFileIconProvider {
@@ -429,7 +439,7 @@ void CBelvFileOpenDlg::ListFiles() {
     const FILE_FILTER_REC& r = records_[size_t(chosen)];
     const std::string_view pattern(r.pattern, strnlen(r.pattern, sizeof r.pattern));
     for (const std::string& name : ListFolderFiles(folder_, pattern, workFolder_, multiStream_->isChecked()))
-      files_->addItem(FromUtf8(name));
+      files_->addItem(NameItem(name));
   }
   UpdateButtons();
 }
@@ -449,11 +459,11 @@ void CBelvFileOpenDlg::Collect(bool all) {
   for (int row = 0; row < files_->count(); ++row) {
     QListWidgetItem* item = files_->item(row);
     if (!all && !item->isSelected()) continue;
-    const std::string path = platform::JoinPath(folder_, item->text().toStdString());
+    const std::string path = platform::JoinPath(folder_, RawName(item));
     bool present = false;
     for (int i = 0; i < selected_->count() && !present; ++i)
-      present = EqualsIgnoringCase(selected_->item(i)->text().toStdString(), path);
-    if (!present) selected_->addItem(FromUtf8(path));
+      present = EqualsIgnoringCase(RawName(selected_->item(i)), path);
+    if (!present) selected_->addItem(NameItem(path));
   }
   files_->clearSelection();
   ok_->setFocus();
@@ -485,7 +495,7 @@ void CBelvFileOpenDlg::UpdateButtons() {
 void CBelvFileOpenDlg::OnOk() {
   if (selected_->count() == 0) return;
   paths_.clear();
-  for (int row = 0; row < selected_->count(); ++row) paths_.push_back(selected_->item(row)->text().toStdString());
+  for (int row = 0; row < selected_->count(); ++row) paths_.push_back(RawName(selected_->item(row)));
   const int chosen = typeList_->currentIndex();
   if (chosen >= 0 && chosen < static_cast<int>(records_.size())) typeIndex_ = records_[size_t(chosen)].typeIndex;
   pairMode_ = multiStream_->isChecked() ? 1 : 0;

@@ -266,6 +266,22 @@ TEST(OpenDialog, MultiStreamListsPairsAndEmptiesTheCollectedList) {
   EXPECT_EQ(dialog.TypeIndex(), 0);
 }
 
+TEST(OpenDialog, ANameThatIsNotUtf8ReachesItsFile) {
+  const std::string latin1 = "caf\xe9.tif";  // "café" written by a Latin-1 system
+  Folder f({latin1});
+  Dlg dialog;
+  dialog.Init(StandardOpenFilters(), 0, f.Path(), "");
+  WhenModal("CBelvFileOpenDlg", [&](QDialog* d) {
+    auto* files = FindById<QListWidget>(d, Dlg::kIdcFiles);
+    ASSERT_TRUE(WaitFor([&] { return files->count() == 1; }));
+    Press(d, Dlg::kIdcSelectAll);
+    Press(d, Dlg::kIdcOk);
+  });
+  ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+  ASSERT_EQ(dialog.Paths(), Names{f.dir.File(latin1)});
+  EXPECT_TRUE(std::filesystem::exists(dialog.Paths()[0]));
+}
+
 TEST(OpenDialog, AFolderThatIsGoneOrUnreadableListsNothingAndCancelReturns) {
   testsupport::TempDir base;
   std::filesystem::create_directory(base.File("closed"));
