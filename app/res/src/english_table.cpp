@@ -294,15 +294,6 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1034, "Yes to &All"},
     {165, 1091, "&Yes"},
     {165, 1092, "&No"},
-    // Dialog 100: the About box.
-    {100, 0, "About Vexo Viewer"},
-    {100, 1173, "Vexo Viewer"},
-    {100, 1176, "Version"},
-    {100, 1174, "Copyright (C) 2026 Norvik Imaging"},
-    {100, 1, "OK"},
-    {100, 1561, "&More..."},
-    // Dialog 197: the opening logo (its caption only; the picture is bitmap 198).
-    {197, 0, "Vexo Viewer"},
     // Dialog 102: the open dialog. A static that only labels another control
     // is keyed by 0x10000 + the labelled control's id.
     {102, 0, "File Open"},
@@ -341,6 +332,15 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {156, 0x10000 + 1018, "Resolution(dpi):"},
     {156, 0x10000 + 1164, "File Type:"},
     {156, 2, "Close"},
+    // Dialog 100: the About box.
+    {100, 0, "About Vexo Viewer"},
+    {100, 1173, "Vexo Viewer"},
+    {100, 1176, "Version"},
+    {100, 1174, "Copyright (C) 2026 Norvik Imaging"},
+    {100, 1, "OK"},
+    {100, 1561, "&More..."},
+    // Dialog 197: the opening logo (its caption only; the picture is bitmap 198).
+    {197, 0, "Vexo Viewer"},
 };
 
 
