@@ -221,6 +221,13 @@ constexpr VistelResString kStrings[] = {
     {111, "FileName:%s"},
     {112, "Page:%d/%d"},
     {508, "Job"},
+    // File list bar: its columns and caption; the save dialog's title for a page range.
+    {502, "File name"},
+    {503, "Page"},
+    {509, "File List"},
+    {535, "Save Page As"},
+    // The status bar's idle text.
+    {57345, "Ready"},
 
     // Commands: status prompt, line feed, tooltip.
     {32826, "Open image files\nOpen File"},
@@ -287,6 +294,44 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1034, "Yes to &All"},
     {165, 1091, "&Yes"},
     {165, 1092, "&No"},
+    // Dialog 102: the open dialog. A static that only labels another control
+    // is keyed by 0x10000 + the labelled control's id.
+    {102, 0, "File Open"},
+    {102, 0x10000 + 1000, "FileType:"},
+    {102, 0x10000 + 1167, "Folder:"},
+    {102, 0x10000 + 1002, "Files:"},
+    {102, 0x10000 + 1003, "SelectedFiles:"},
+    {102, 1181, "MultiStream Mode"},
+    {102, 1004, "Select"},
+    {102, 1005, "Select All"},
+    {102, 1006, "Remove"},
+    {102, 1010, "Remove All"},
+    {102, 1, "OK"},
+    {102, 2, "Cancel"},
+    {102, 32807, "Help"},
+    // Dialogs 130 and 1560: the page range of the save dialog (1560 is the wider one).
+    {130, 1010, "Save As"},
+    {130, 1002, "&All"},
+    {130, 1003, "Pa&ges"},
+    {130, 1004, "&Current Page"},
+    {130, 1008, "&From:"},
+    {130, 1009, "T&o:"},
+    {1560, 1010, "Save As"},
+    {1560, 1002, "&All"},
+    {1560, 1003, "Pa&ges"},
+    {1560, 1004, "&Current Page"},
+    {1560, 1008, "&From:"},
+    {1560, 1009, "T&o:"},
+    // Dialog 156: About Image; its labels keyed like dialog 102's.
+    {156, 0, "About Image"},
+    {156, 0x10000 + 1056, "File:"},
+    {156, 0x10000 + 1057, "Page:"},
+    {156, 0x10000 + 1058, "Bit Depth:"},
+    {156, 0x10000 + 1059, "Image Width(pixel):"},
+    {156, 0x10000 + 1060, "Image Length(pixel):"},
+    {156, 0x10000 + 1018, "Resolution(dpi):"},
+    {156, 0x10000 + 1164, "File Type:"},
+    {156, 2, "Close"},
     // Dialog 100: the About box.
     {100, 0, "About Vexo Viewer"},
     {100, 1173, "Vexo Viewer"},
