@@ -347,7 +347,7 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {210, 0, "Go To Page"},
     {210, 1, "OK"},
     {210, 2, "Cancel"},
-    {210, 65535, "&Page:"},
+    {210, 0x10000 + 1013, "&Page:"},
 };
 
 

@@ -35,6 +35,9 @@
 #include "shell/toolbars.h"
 #include "view/belv_doc.h"
 #include "view/go_to_page_dlg.h"
+#include "view/file_list_bar.h"
+#include "view/file_open_dlg.h"
+#include "view/img_info_dlg.h"
 #include "shell/frame_placement.h"
 #include "message/message_presenter.h"
 
@@ -129,6 +132,7 @@ bool CMainFrame::Create() {
   doc.SetZoomStep(app_.Settings().zoomStep);
   doc.SetDisplayOptions(shell::DisplayHalftoneOn(app_.Settings()), app_.Settings().dispGrayScale);
   doc.RestoreLayout(std::clamp(app_.Settings().viewSep, 0, 6), app_.Settings().viewOrder);
+  openDialog = [this] { return RunOpenDialog(); };
   WireViews();
 
   // What the command line asked for runs as soon as the event loop starts.
@@ -224,8 +228,9 @@ void CMainFrame::BuildCommands() {
 
   commands_.Set(cmd::kUndo, {{}, [&model] { return model.HasUndo(); }, {}});
   commands_.Set(cmd::kCrop, {{}, [this] { return Idle() && PageShown(); }, {}});
+  commands_.Set(cmd::kAboutImage, {[this] { ShowAboutImage(); }, page, {}});
   for (uint32_t id : {cmd::kRotate90, cmd::kRotateMinus90, cmd::kRotate180, cmd::kRotate, cmd::kDeleteBlank,
-                      cmd::kAboutImage, cmd::kReplaceScan})
+                      cmd::kReplaceScan})
     commands_.Set(id, {{}, page, {}});
   commands_.Set(cmd::kPanWindow, {[this] { app_.Document().TogglePanWindow(this); }, page,
                                   [this] { return app_.Document().PanShown(); }});
@@ -322,13 +327,43 @@ void CMainFrame::WireViews() {
       QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);
     });
     connect(v, &view::CBelvAppView::popupRequested, this, &CMainFrame::ShowPagePopup);
-    connect(v, &view::CBelvAppView::tabbedOut, this, [&doc] { doc.ActivateView(0); });
+    // Tab past the last pane: the file list when it shows, else the first pane.
+    connect(v, &view::CBelvAppView::tabbedOut, this, [this, &doc] {
+      if (fileList_ && fileList_->isVisible()) {
+        fileList_->List()->setFocus(Qt::TabFocusReason);
+      } else {
+        doc.ActivateView(0);
+      }
+    });
   }
   connect(&doc, &CBelvAppDoc::viewsRefreshed, this, [this] {
     UpdateStatusPanes();
     commands_.Update();
   });
   connect(&doc, &CBelvAppDoc::panToggled, this, [this] { commands_.Update(); });
+  connect(&doc, &CBelvAppDoc::workingFileChanged, this, [this, &doc] { fileList_->Fill(doc.Model(), doc.PairDisplay()); });
+  connect(splitter_, &shell::CSplitterWndEx::activeViewChanged, this, [this, &doc](int pane) {
+    if (pane >= 0 && doc.Model().Slot(pane).page > 0) fileList_->SelectForView(doc.Model(), pane, doc.PairDisplay());
+  });
+  view::CFileListDlgBarListCtrl* list = fileList_->List();
+  connect(list, &view::CFileListDlgBarListCtrl::fileChosen, this, [this, &doc](int fileIndex, int side) {
+    // A running crop waits for a new rectangle; the file's first page shows.
+    if (doc.CropState() != 0) {
+      doc.SetCropState(1);
+      if (doc.cropDialogState) doc.cropDialogState(1);
+    }
+    doc.ClearCropRects();
+    const auto& files = doc.Model().Files();
+    if (fileIndex < 0 || fileIndex >= int(files.size())) return;
+    doc.GoToPage(files[size_t(fileIndex)].firstPage, doc.PairDisplay() ? side : 0);
+    fileList_->List()->setFocus();
+    commands_.Update();
+  });
+  connect(list, &view::CFileListDlgBarListCtrl::focusToView, this, [&doc] { doc.ActivateView(std::max(0, doc.ActiveView())); });
+  connect(list, &view::CFileListDlgBarListCtrl::prevPage, this, [this] { commands_.Run(cmd::kPrevPage); });
+  connect(list, &view::CFileListDlgBarListCtrl::nextPage, this, [this] { commands_.Run(cmd::kNextPage); });
+  connect(list, &view::CFileListDlgBarListCtrl::firstPage, this, [&doc] { doc.GoToPage(1); });
+  connect(list, &view::CFileListDlgBarListCtrl::lastPage, this, [&doc] { doc.GoToPage(doc.Total()); });
   // The pan window follows the active view.
   connect(splitter_, &shell::CSplitterWndEx::activeViewChanged, this, [this, &doc](int pane) {
     if (view::CBelvAppView* v = Pane(pane)) doc.ReattachPan(*v);
@@ -371,6 +406,30 @@ void CMainFrame::OnFileOpen() {
     doc.OpenChosenFiles(choice.paths, choice.pairs);
     commands_.Update();
   }
+}
+
+CMainFrame::OpenChoice CMainFrame::RunOpenDialog() {
+  shell::AppSettings& settings = app_.Settings();
+  // The first open starts in the program's Image folder.
+  if (settings.openFilePath.empty()) settings.openFilePath = platform::ProgramFolder() + "Image";
+  view::CBelvFileOpenDlg dialog(this);
+  dialog.Init(view::StandardOpenFilters(), settings.openFileExt, settings.openFilePath,
+              app_.Document().Model().WorkFolder());
+  OpenChoice choice;
+  if (dialog.exec() != QDialog::Accepted) return choice;
+  settings.openFilePath = dialog.Folder();
+  settings.openFileExt = dialog.TypeIndex();
+  choice.accepted = true;
+  choice.paths = dialog.Paths();
+  choice.pairs = dialog.PairMode() == 1;
+  return choice;
+}
+
+void CMainFrame::ShowAboutImage() {
+  const int v = ActiveView();
+  if (v < 0) return;
+  view::CBelvImgInfoDlg dialog(view::MakeImgInfoValues(app_.Document().Model(), v, Pane(v)->Dib()), this);
+  dialog.exec();
 }
 
 void CMainFrame::OnGoToPage() {
@@ -427,7 +486,11 @@ void CMainFrame::CreateBars() {
     QToolBar* bar = t.bar;
     commands_.Set(t.id, {[this, bar] { ToggleBar(bar); }, {}, [bar] { return bar->isVisible(); }});
   }
-  commands_.Set(cmd::kBarFileList, {{}, {}, [] { return false; }});
+  // The file list bar, docked at the left.
+  fileList_ = new view::CResizableDlgBar(this);
+  addDockWidget(Qt::LeftDockWidgetArea, fileList_);
+  commands_.Set(cmd::kBarFileList, {[this] { fileList_->setVisible(!fileList_->isVisible()); }, {},
+                                    [this] { return fileList_->isVisible(); }});
 }
 
 void CMainFrame::ToggleBar(QToolBar* bar) { bar->setVisible(!bar->isVisible()); }
@@ -533,6 +596,7 @@ void CMainFrame::LoadBarState() {
 
 void CMainFrame::LockUI() {
   uiEnabled_ = false;
+  if (fileList_) fileList_->Enable(false);
   setEnabled(false);
   for (QToolBar* bar : {fileBar_, scanBar_, viewBar_, pageBar_})
     if (bar) bar->setEnabled(false);
@@ -542,6 +606,7 @@ void CMainFrame::UnlockUI() {
   for (QToolBar* bar : {fileBar_, scanBar_, viewBar_, pageBar_})
     if (bar) bar->setEnabled(true);
   setEnabled(true);
+  if (fileList_) fileList_->Enable(true);
   uiEnabled_ = true;
 }
 

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include "shell/splitter_wnd_ex.h"
 #include "view/belv_doc.h"
 #include "shell/main_frame.h"
+#include "view/file_list_bar.h"
 #include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
@@ -372,6 +374,7 @@ TEST_F(AppTest, OpensCommandLineFilesAndPagesThroughThem) {
   EXPECT_EQ(f.StatusPane(1)->text(), "FileName:a.tif");
   EXPECT_EQ(f.StatusPane(2)->text(), "Page:1/5");
   const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR");
+  if (shots && *shots) fs::create_directories(shots);
   auto shoot = [&](const QString& name) {
     if (!shots || !*shots) return;
     fs::create_directories(shots);
@@ -379,6 +382,28 @@ TEST_F(AppTest, OpensCommandLineFilesAndPagesThroughThem) {
     EXPECT_TRUE(f.grab().save(QStringLiteral("%1/%2.png").arg(shots, name)));
   };
   shoot("main_window_1_view");
+  // The file list: one row per file with its pages; choosing one shows its first page.
+  const auto& rows = f.FileList()->List()->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].label, "1-5");
+  EXPECT_EQ(rows[1].label, "6");
+  EXPECT_EQ(rows[2].label, "7-9");
+  emit f.FileList()->List()->fileChosen(1, 1);
+  EXPECT_EQ(doc.ActivePage(), 6);
+  EXPECT_EQ(f.StatusPane(1)->text(), "FileName:b.bmp");
+  // About Image on the BMP page, closed from a timer as a user would.
+  QString typeShown;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->property("ctrlId").toInt() == 1164) typeShown = label->text();
+    if (shots && *shots) dialog->grab().save(QStringLiteral("%1/about_image_bmp.png").arg(shots));
+    dialog->close();
+  });
+  ASSERT_TRUE(f.Commands().Run(cmd::kAboutImage));
+  EXPECT_EQ(typeShown, "BMP_UNCOMPRESSED");
+  doc.GoToPage(1);
   // Page to the end: Next Page stops there.
   for (int i = 0; i < 12; ++i) f.Commands().Run(cmd::kNextPage);
   EXPECT_EQ(doc.FirstPage(), 9);

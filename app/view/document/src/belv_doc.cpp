@@ -75,11 +75,13 @@ int CBelvAppDoc::OpenChosenFiles(const std::vector<std::string>& paths, bool pai
   if (!ok || model_.Total() <= 0) {
     SetCounters(0, 0);
     RefreshViews();
+    emit workingFileChanged();
     return 0;
   }
   SetCounters(model_.Total(), 1);
   model_.FillViewSlots(1);
   RefreshViews();
+  emit workingFileChanged();
   ActivateSide(1, pairs ? 1 : 0);
   return 1;
 }
@@ -88,6 +90,7 @@ void CBelvAppDoc::ShowReopened(const CVEXOFileInfo::Reopened& reopened) {
   if (reopened.result != 1 || model_.Total() <= 0) {
     SetCounters(0, 0);
     RefreshViews();
+    emit workingFileChanged();
     return;
   }
   pairDisplay_ = reopened.pairs;
@@ -98,6 +101,7 @@ void CBelvAppDoc::ShowReopened(const CVEXOFileInfo::Reopened& reopened) {
   model_.FillViewSlots(firstPage_);
   firstPage_ = model_.FirstPage();
   RefreshViews();
+  emit workingFileChanged();
   ActivateSide(page, pairDisplay_ ? reopened.side : 0);
 }
 
@@ -105,6 +109,7 @@ void CBelvAppDoc::CloseDocument() {
   Clear();
   pairDisplay_ = false;
   RefreshViews();
+  emit workingFileChanged();
 }
 
 void CBelvAppDoc::RefreshViews() {

@@ -13,7 +13,8 @@
 namespace view {
 
 namespace {
-constexpr int kLabelId = 65535;
+// A label without an id of its own is keyed by the control it labels.
+constexpr int kLabelId = 0x10000 + CGoToPageDlg::kEditId;
 QString Text(int control) { return QString::fromStdString(res::DialogText(CGoToPageDlg::kDialogId, uint32_t(control))); }
 }  // namespace
 

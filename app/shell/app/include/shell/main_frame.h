@@ -35,6 +35,10 @@ class CSplitterWndEx;
 class CToolBarScan;
 }
 
+namespace view {
+class CResizableDlgBar;
+}
+
 namespace platform {
 class DynamicLibrary;
 class WindowPresence;
@@ -116,6 +120,9 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   void OnFileOpen();
   // Go To Page: the dialog, then the page.
   void OnGoToPage();
+  // About Image for the active view's page.
+  void ShowAboutImage();
+  view::CResizableDlgBar* FileList() const noexcept { return fileList_; }
 
   // What the scanner interface's messages do (also reachable directly).
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -140,6 +147,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   bool ScanSettingListRule();
   void ToggleBar(QToolBar* bar);
   void WireViews();
+  OpenChoice RunOpenDialog();
   void ShowPagePopup(QPoint globalPos);
   void ForZoomTargets(const std::function<void(view::CBelvAppView&)>& fn);
   void FillScanLists();
@@ -162,6 +170,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   shell::CSplitterWndEx* splitter_ = nullptr;
   std::array<QLabel*, kStatusPanes> panes_{};
   std::unique_ptr<QMenu> pagePopup_;
+  view::CResizableDlgBar* fileList_ = nullptr;
 
   int editState_ = 0;
   bool prescan_ = false;

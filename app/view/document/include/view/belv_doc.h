@@ -137,6 +137,8 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
  signals:
   // The views were refreshed (a new screen, layout or working file).
   void viewsRefreshed();
+  // Other files, or none, make up the working file (the file list refills).
+  void workingFileChanged();
   // The layout number changed (the frame stores it and updates its menus).
   void layoutChanged(int layout);
   void panToggled(bool open);
