@@ -214,6 +214,12 @@ constexpr VistelResString kStrings[] = {
     {15032, "Es konnte nicht genügend Speicher reserviert werden."},  // 0x40000100
     {15033, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x40000101
 
+    // The viewer's strings.
+    {502, "Dateiname"},
+    {503, "Seite"},
+    {509, "Dateiliste"},
+    {535, "Seite speichern unter"},
+    {57345, "Bereit"},
     {57344, "Vexo Viewer"},  // application title, never translated
 
     // Status bar, toolbars.
@@ -286,6 +292,46 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1034, "Ja, &alle"},
     {165, 1091, "&Ja"},
     {165, 1092, "&Nein"},
+    // The viewer's dialogs.
+    {102, 0, "Datei öffnen"},
+    {102, 0x10000 + 1000, "Dateityp:"},
+    {102, 0x10000 + 1167, "Ordner:"},
+    {102, 0x10000 + 1002, "Dateien:"},
+    {102, 0x10000 + 1003, "Ausgewählte Dateien:"},
+    {102, 1181, "MultiStream-Modus"},
+    {102, 1004, "Auswählen"},
+    {102, 1005, "Alle auswählen"},
+    {102, 1006, "Entfernen"},
+    {102, 1010, "Alle entfernen"},
+    {102, 1, "OK"},
+    {102, 2, "Abbrechen"},
+    {102, 32807, "Hilfe"},
+    {130, 1010, "Speichern als"},
+    {130, 1002, "&Alle"},
+    {130, 1003, "S&eiten"},
+    {130, 1004, "Aktuelle &Seite"},
+    {130, 1008, "&Von:"},
+    {130, 1009, "&Bis:"},
+    {1560, 1010, "Speichern als"},
+    {1560, 1002, "&Alle"},
+    {1560, 1003, "S&eiten"},
+    {1560, 1004, "Aktuelle &Seite"},
+    {1560, 1008, "&Von:"},
+    {1560, 1009, "&Bis:"},
+    {156, 0, "Bildinformationen"},
+    {156, 0x10000 + 1056, "Datei:"},
+    {156, 0x10000 + 1057, "Seite:"},
+    {156, 0x10000 + 1058, "Farbtiefe:"},
+    {156, 0x10000 + 1059, "Bildbreite (Pixel):"},
+    {156, 0x10000 + 1060, "Bildlänge (Pixel):"},
+    {156, 0x10000 + 1018, "Auflösung (dpi):"},
+    {156, 0x10000 + 1164, "Dateityp:"},
+    {156, 2, "Schließen"},
+    {155, 0, "Übersicht"},
+    {210, 0, "Gehe zu Seite"},
+    {210, 1, "OK"},
+    {210, 2, "Abbrechen"},
+    {210, 0x10000 + 1013, "&Seite:"},
 };
 
 // Menu 128 (the menu bar) and menu 223 (the page pop-up). Menu keys follow

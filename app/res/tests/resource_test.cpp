@@ -408,16 +408,14 @@ std::vector<MenuKey> AllMenuKeys() {
   return keys;
 }
 
-// The status-bar and toolbar strings and every command string of the English
-// table (command ids start at 0x8000; the application title shares that range
-// and stays untranslated, and the status bar's idle text, which shares it
-// too, is not translated by the language libraries yet).
+// The status-bar and toolbar strings, the viewer's own strings and every
+// command string of the English table (command ids start at 0x8000; the
+// application title shares that range and stays untranslated).
 std::vector<uint32_t> InterfaceStringIds() {
-  constexpr uint32_t kIdsIdle = 57345;
-  std::vector<uint32_t> ids = {111, 112, 508};
+  std::vector<uint32_t> ids = {111, 112, 502, 503, 508, 509, 535};
   const VistelResTable& table = res::EnglishTable();
   for (const VistelResString& s : std::span(table.strings, table.stringCount))
-    if (s.id >= 0x8000 && s.id != res::kIdsAppTitle && s.id != kIdsIdle) ids.push_back(s.id);
+    if (s.id >= 0x8000 && s.id != res::kIdsAppTitle) ids.push_back(s.id);
   return ids;
 }
 
