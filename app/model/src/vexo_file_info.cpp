@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -558,7 +560,32 @@ void CVEXOFileInfo::DeleteInstanceTempFiles() const {
   for (const std::string& f : FilesWithPrefix(workFolder_, prefix, ".tmp")) RemoveFile(f);
 }
 
-void CVEXOFileInfo::DeleteLeftovers() const { DeleteInstanceTempFiles(); }
+std::string CVEXOFileInfo::SaveJournalPath() const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%02dPIC.lst", instance_);
+  return workFolder_ + name;
+}
+
+void CVEXOFileInfo::DeleteLeftovers() const {
+  DeleteInstanceTempFiles();
+  // The new files of a save cut short: "%02d%06d.<ext>".
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%02d", instance_);
+  for (const std::string& f : FilesWithPrefix(workFolder_, prefix, "")) {
+    const std::string name = fs::path(f).filename().string();
+    if (name.size() > 9 && name[8] == '.' &&
+        std::all_of(name.begin(), name.begin() + 8, [](unsigned char c) { return std::isdigit(c) != 0; }))
+      RemoveFile(f);
+  }
+  // The files a save cut short left beside its targets, named in its journal.
+  std::ifstream journal(SaveJournalPath());
+  for (std::string line; std::getline(journal, line);) {
+    const std::string name = fs::path(line).filename().string();
+    if (name.size() == 11 && StartsWithIgnoreCase(name, "PIC") && EndsWithIgnoreCase(name, ".tmp")) RemoveFile(line);
+  }
+  journal.close();
+  RemoveFile(SaveJournalPath());
+}
 
 bool CVEXOFileInfo::FirstFileIsScanOutput() const {
   if (files_.empty()) return false;
@@ -566,16 +593,16 @@ bool CVEXOFileInfo::FirstFileIsScanOutput() const {
   return first == workFolder_ + std::string(kScanOutputName) || first == workFolder_ + std::string(kScanOutputName2);
 }
 
-void CVEXOFileInfo::Finish(bool ask) {
-  if (files_.empty()) return;
+bool CVEXOFileInfo::Finish(bool ask) {
+  if (files_.empty()) return true;
   if (FirstFileIsScanOutput()) {
     DeleteInstanceTempFiles();
-    return;
+    return true;
   }
   std::vector<ModifiedFile> flags;
   if (GetModifiedFiles(&flags) > 0) {
     if (saver_) {
-      saver_->SaveModifiedFiles(*this, flags, ask);
+      if (!saver_->SaveModifiedFiles(*this, flags, ask)) return false;
     } else {
       for (size_t f = 0; f < flags.size(); ++f) {
         if (flags[f].Modified()) DiscardChanges(static_cast<int>(f), flags[f].side1 == 1, flags[f].side2 == 1);
@@ -593,6 +620,7 @@ void CVEXOFileInfo::Finish(bool ask) {
   for (size_t n = 0; n < insTemps_.size(); ++n) DeleteTempFile(InsertFileName(static_cast<int>(n)));
   insTemps_.clear();
   if (lastScanPrescan_) DeleteInstanceTempFiles();
+  return true;
 }
 
 bool CVEXOFileInfo::EditFileInUse(int number) const noexcept {

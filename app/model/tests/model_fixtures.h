@@ -173,11 +173,12 @@ class DiscardingSaver : public CloseTimeSaver {
     std::vector<ModifiedFile> flags;
     bool ask = false;
   };
-  void SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) override {
+  bool SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) override {
     calls.push_back({flags, ask});
     for (size_t f = 0; f < flags.size(); ++f) {
       if (flags[f].Modified()) model.DiscardChanges(static_cast<int>(f), flags[f].side1 == 1, flags[f].side2 == 1);
     }
+    return true;
   }
   std::vector<Call> calls;
 };

@@ -58,10 +58,11 @@ struct RecordingSaver : CloseTimeSaver {
     bool ask;
   };
   std::vector<Call> calls;
-  void SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) override {
+  bool SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) override {
     calls.push_back({flags, ask});
     for (size_t f = 0; f < flags.size(); ++f)
       if (flags[f].Modified()) model.DiscardChanges(int(f), flags[f].side1 == 1, flags[f].side2 == 1);
+    return true;
   }
 };
 
@@ -681,9 +682,11 @@ TEST_F(ModelTest, TemporaryNamesAndLeftoverCleanUp) {
   m.Clear();
   EXPECT_EQ(m.NextEditNumber(), 0);
 
-  const std::vector<std::string> gone = {"07000001.tmp", "07I00001.TMP", "07abc.Tmp", "07.tmp", "07x.tmp.tmp"};
-  const std::vector<std::string> kept = {"17000001.tmp", "70000001.tmp", "7000001.tmp",   "x07000001.tmp",
-                                         "07000001.tif", "07000001.tmpx", "-1000001.tmp", "VEXO_TEMP.tif"};
+  // "07000001.tif" and "07000001.tmpx" are new files of a save that was cut short.
+  const std::vector<std::string> gone = {"07000001.tmp", "07I00001.TMP", "07abc.Tmp",    "07.tmp",
+                                         "07x.tmp.tmp",  "07000001.tif", "07000001.tmpx"};
+  const std::vector<std::string> kept = {"17000001.tmp",  "70000001.tmp", "7000001.tmp", "x07000001.tmp",
+                                         "0700001.tif",   "07000001tif",  "-1000001.tmp", "VEXO_TEMP.tif"};
   for (const auto& n : gone) testsupport::WriteFile(work + n, "x");
   for (const auto& n : kept) testsupport::WriteFile(work + n, "x");
   fs::create_directories(work + "07dir.tmp");

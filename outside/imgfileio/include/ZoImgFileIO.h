@@ -108,4 +108,12 @@ int32_t DecodeJpegMemory(std::span<const uint8_t> data, PageImage* out) noexcept
 // The calling thread's last error (kOk after a success).
 int32_t LastError() noexcept;
 
+// Whether each write (WritePage, TIFF_PageCopy) reaches the disk before it
+// returns (the default). A caller that builds a new file page by page and
+// renames it into place at the end turns this off for the calling thread
+// and flushes the finished file once; a failed write still leaves the file
+// as it was before that write.
+void SetSyncEachWrite(bool sync) noexcept;
+bool SyncEachWrite() noexcept;
+
 }  // namespace zoimg

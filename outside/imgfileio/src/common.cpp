@@ -261,4 +261,10 @@ int32_t DecodeJpegMemory(std::span<const uint8_t> data, PageImage* out) noexcept
 
 int32_t LastError() noexcept { return tLastError; }
 
+namespace {
+thread_local bool tSyncEachWrite = true;
+}
+void SetSyncEachWrite(bool sync) noexcept { tSyncEachWrite = sync; }
+bool SyncEachWrite() noexcept { return tSyncEachWrite; }
+
 }  // namespace zoimg

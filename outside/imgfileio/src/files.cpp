@@ -113,12 +113,13 @@ void SyncFolderOf(const std::string& path) noexcept {
 
 int32_t StagedFile::Commit() noexcept {
   if (fd_ < 0) return kErrWrite;
-  bool ok = fsync(fd_) == 0;
+  const bool sync = SyncEachWrite();
+  bool ok = !sync || fsync(fd_) == 0;
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
   if (!ok || rename(temp_.c_str(), path_.c_str()) != 0) return kErrWrite;
   temp_.clear();
-  SyncFolderOf(path_);
+  if (sync) SyncFolderOf(path_);
   return kOk;
 }
 

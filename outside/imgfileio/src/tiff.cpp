@@ -491,7 +491,8 @@ class Output {
     if (fd_ < 0) return staged_.Commit();
     // The new page is flushed before the old file's link points to it
     // (fdatasync: the data and the new length, not the times).
-    if (fdatasync(fd_) != 0) return kErrWrite;
+    const bool sync = SyncEachWrite();
+    if (sync && fdatasync(fd_) != 0) return kErrWrite;
     std::vector<Stream::Patch> old;
     try {
       for (const Stream::Patch& p : stream_.patches) {
@@ -505,7 +506,7 @@ class Output {
     }
     bool ok = true;
     for (const Stream::Patch& p : stream_.patches) ok = ok && WriteAllAt(fd_, p.bytes, p.at);
-    ok = ok && fdatasync(fd_) == 0;
+    ok = ok && (!sync || fdatasync(fd_) == 0);
     if (!ok) {
       for (const Stream::Patch& p : old) (void)WriteAllAt(fd_, p.bytes, p.at);
       (void)fdatasync(fd_);

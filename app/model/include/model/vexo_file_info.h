@@ -179,8 +179,10 @@ class ViewLayoutOwner {
 class CloseTimeSaver {
  public:
   virtual ~CloseTimeSaver() = default;
-  // ask false: save every modified file without asking.
-  virtual void SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) = 0;
+  // ask false: save every modified file without asking. False when files
+  // that were to be saved could not be written (a full disk …): their edits
+  // are still in the working file, which must not end.
+  virtual bool SaveModifiedFiles(CVEXOFileInfo& model, const std::vector<ModifiedFile>& flags, bool ask) = 0;
 };
 
 // The scanner interface's free-space check: 1 when both drives have room
@@ -234,9 +236,15 @@ class CVEXOFileInfo {
   void ResetScanFiles() noexcept;
   // Ends the working file: save prompts (ask: whether to ask), undo record,
   // insert files and the prescan clean-up. The records stay until Clear.
-  void Finish(bool ask);
-  // Deletes this instance's temporary files in the working folder (start-up).
+  // False when modified files could not be saved: then nothing else is
+  // ended, so the user keeps every edit and can save elsewhere.
+  bool Finish(bool ask);
+  // Deletes this instance's temporary files in the working folder, and
+  // what a save cut short left behind (start-up).
   void DeleteLeftovers() const;
+  // Where a save lists the files it creates beside its targets until they
+  // take their targets' names.
+  std::string SaveJournalPath() const;
   void RememberFiles(int activeSide, int activePage);
   struct Reopened {
     int result = 0;  // 1 when the remembered files were opened again
