@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -229,8 +230,11 @@ int32_t ChooseRoute(TIFF* tif, Layout* l) noexcept {
       return kOk;
     }
   }
+  const bool lab = (l->photometric == PHOTOMETRIC_CIELAB || l->photometric == PHOTOMETRIC_ICCLAB) &&
+                   (l->bps == 8 || l->bps == 16);
   if (l->compression != COMPRESSION_OJPEG && l->bps <= 16 &&
-      ((oneChannel && l->colourSamples == 1) || (l->photometric == PHOTOMETRIC_RGB && l->colourSamples == 3))) {
+      ((oneChannel && l->colourSamples == 1) ||
+       ((l->photometric == PHOTOMETRIC_RGB || lab) && l->colourSamples == 3))) {
     l->route = Route::kSamples;
     l->bitsPerPixel = Grey(l->photometric) ? 8 : 24;
     return kOk;
@@ -412,9 +416,69 @@ double OverWhite(double c, double a, uint16_t alpha) noexcept {
 
 uint8_t To8(double v) noexcept { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
-// Converts samples of any depth up to 16 bits (grey, palette or RGB, with or
-// without alpha) into an 8-bit grey or a 24-bit page: each sample scaled to
-// 8 bits with rounding, alpha composed over white.
+// CIE L*a*b* to sRGB (0..1 each, not yet clipped), from the page's white
+// point to sRGB's D65 by the Bradford transform. libtiff's own converter
+// is several levels off even on neutral greys, hence this one.
+class LabToRgb {
+ public:
+  explicit LabToRgb(TIFF* tif) {
+    float* white = nullptr;
+    double x = 0.3127, y = 0.3290;  // D65 when the page names none
+    if (TIFFGetField(tif, TIFFTAG_WHITEPOINT, &white) && white != nullptr && white[1] > 0.01f && white[0] > 0.0f &&
+        white[0] + white[1] < 1.0f) {
+      x = white[0];
+      y = white[1];
+    }
+    white_[0] = x / y;
+    white_[1] = 1.0;
+    white_[2] = (1.0 - x - y) / y;
+    // Bradford: cone responses of both whites, scaled and turned back.
+    static constexpr double kB[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    static constexpr double kBi[3][3] = {
+        {0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}};
+    const double d65[3] = {0.3127 / 0.3290, 1.0, (1.0 - 0.3127 - 0.3290) / 0.3290};
+    double scale[3];
+    for (int i = 0; i < 3; ++i) {
+      double src = 0, dst = 0;
+      for (int k = 0; k < 3; ++k) {
+        src += kB[i][k] * white_[k];
+        dst += kB[i][k] * d65[k];
+      }
+      scale[i] = dst / src;
+    }
+    static constexpr double kToRgb[3][3] = {
+        {3.2404542, -1.5371385, -0.4985314}, {-0.9692660, 1.8760108, 0.0415560}, {0.0556434, -0.2040259, 1.0572252}};
+    double adapt[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        adapt[i][j] = 0;
+        for (int k = 0; k < 3; ++k) adapt[i][j] += kBi[i][k] * scale[k] * kB[k][j];
+      }
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        m_[i][j] = 0;
+        for (int k = 0; k < 3; ++k) m_[i][j] += kToRgb[i][k] * adapt[k][j];
+      }
+  }
+
+  void operator()(double L, double a, double b, double rgb[3]) const noexcept {
+    const double fy = (L + 16.0) / 116.0, fx = fy + a / 500.0, fz = fy - b / 200.0;
+    auto inv = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+    const double xyz[3] = {white_[0] * inv(fx), white_[1] * inv(fy), white_[2] * inv(fz)};
+    for (int i = 0; i < 3; ++i) {
+      const double c = m_[i][0] * xyz[0] + m_[i][1] * xyz[1] + m_[i][2] * xyz[2];
+      rgb[i] = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    }
+  }
+
+ private:
+  double white_[3];
+  double m_[3][3];
+};
+
+// Converts samples of any depth up to 16 bits (grey, palette, RGB or CIE
+// L*a*b*, with or without alpha) into an 8-bit grey or a 24-bit page: each
+// sample scaled to 8 bits with rounding, alpha composed over white.
 void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& raw, uint64_t planeScan,
                         PageImage* out) {
   const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.spp > 1;
@@ -441,6 +505,8 @@ void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& 
   const bool minIsWhite = l.photometric == PHOTOMETRIC_MINISWHITE;
   std::vector<uint32_t> map;
   if (l.photometric == PHOTOMETRIC_PALETTE) map = ColourMap(tif, l.bps);
+  std::optional<LabToRgb> lab;
+  if (l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB) lab.emplace(tif);
   const uint32_t alphaAt = l.colourSamples;
   const uint32_t stride = out->Stride();
   for (uint32_t y = 0; y < l.height; ++y) {
@@ -457,7 +523,20 @@ void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& 
         continue;
       }
       double rgb[3];
-      if (!map.empty()) {
+      if (lab) {
+        // L* is 0..100 over the whole range; a* and b* are signed (CIELab)
+        // or offset by half the range (ICCLab), 1/256 a step in 16 bits.
+        const double L = sample(x, y, 0) * scale * 100.0;
+        double ab[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+          const uint32_t v = sample(x, y, k + 1);
+          const double signedV = l.photometric == PHOTOMETRIC_CIELAB
+                                     ? (l.bps == 8 ? double(int8_t(uint8_t(v))) : double(int16_t(uint16_t(v))) / 256.0)
+                                     : (l.bps == 8 ? double(v) - 128.0 : double(v) / 256.0 - 128.0);
+          ab[k] = signedV;
+        }
+        (*lab)(L, ab[0], ab[1], rgb);
+      } else if (!map.empty()) {
         const uint32_t c = map[sample(x, y, 0)];
         for (int k = 0; k < 3; ++k) rgb[k] = double((c >> (16 - 8 * k)) & 0xFF) / 255.0;
       } else {

@@ -72,6 +72,8 @@ struct Case {
   int bits;
   bool lossless;
   int tolerance = 0;  // largest difference of a lossless sample
+  bool againstSource = false;  // compared with the drawn page, not the tool's decode
+  int dpi = 150;               // 0: the format has no field for it
 };
 
 const Case kCases[] = {
@@ -88,6 +90,38 @@ const Case kCases[] = {
     {"TiffTilesOneBit", 1, "-compress Group4 -define tiff:tile-geometry=64x64", "a.tif", TIFF_G4_FAX, 1, true},
     {"TiffBigEndian", 24, "-endian MSB -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true},
     {"TiffAlpha", 24, "-alpha set", "a.tif", TIFF_UNCOMPRESSED, 24, true},
+    // Depths and colour spaces read by conversion: grey pages become 8-bit
+    // grey, the rest 24-bit colour. The blur makes samples that are no
+    // multiple of 257; we round them to 8 bits, the tool truncates (a
+    // difference of 1).
+    {"TiffGrey16", 8, "-depth 16 -blur 0x1 -compress Zip", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1},
+    {"TiffGrey12", 8, "-depth 12 -blur 0x1 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1},
+    {"TiffGrey2", 8, "-depth 2 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true},
+    {"TiffMinIsWhite2", 8, "-depth 2 -define tiff:photometric=min-is-white", "a.tif", TIFF_UNCOMPRESSED, 8, true},
+    {"TiffMinIsWhite16", 8, "-depth 16 -blur 0x1 -define tiff:photometric=min-is-white", "a.tif", TIFF_UNCOMPRESSED, 8,
+     true, 1},
+    {"TiffPalette2", 24, "-colors 4 -depth 2 -type Palette", "a.tif", TIFF_UNCOMPRESSED, 24, true},
+    {"TiffRgb16", 24, "-depth 16 -blur 0x1 -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffRgb16Planes", 24, "-depth 16 -blur 0x1 -interlace plane -endian MSB", "a.tif", TIFF_UNCOMPRESSED, 24, true,
+     1},
+    {"TiffRgbAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffRgbAssociatedAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel -define tiff:alpha=associated",
+     "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffRgbAlpha16", 24, "-depth 16 -alpha set -channel A -fx '(i+j)/(w+h)' +channel", "a.tif", TIFF_UNCOMPRESSED,
+     24, true, 1},
+    {"TiffGreyAlpha", 8, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel -type GrayscaleAlpha", "a.tif",
+     TIFF_UNCOMPRESSED, 8, true, 1},
+    {"TiffGreyAlpha16", 8, "-depth 16 -alpha set -channel A -fx '(i+j)/(w+h)' +channel -type GrayscaleAlpha", "a.tif",
+     TIFF_UNCOMPRESSED, 8, true, 1},
+    {"TiffCmyk", 24, "-colorspace CMYK -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffCmykJpeg", 24, "-colorspace CMYK -compress JPEG -quality 90", "a.tif", TIFF_JPEG, 24, false},
+    // L*a*b* to sRGB is arithmetic on both sides, compared as closely as a
+    // lossy page. The tool's own decode is a few levels off even on greys
+    // (128 comes back 126), so 16-bit samples, which keep the drawn page
+    // almost exactly, are compared with that page.
+    {"TiffLab", 24, "-depth 8 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false},
+    {"TiffLab16", 24, "-depth 16 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false, 0, true},
+    {"TiffYCbCr", 24, "-colorspace YCbCr -compress None", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
     {"TiffJpegColour", 24, "-compress JPEG -quality 80", "a.tif", TIFF_JPEG, 24, false},
     {"TiffJpegGrey", 8, "-compress JPEG -quality 80", "a.tif", TIFF_JPEG, 8, false},
     {"Bmp1", 1, "-type Bilevel", "BMP3:a.bmp", BMP_UNCOMPRESSED, 1, true},
@@ -96,6 +130,14 @@ const Case kCases[] = {
     {"BmpRle8", 8, "-type Palette -compress RLE", "BMP3:a.bmp", BMP_UNCOMPRESSED, 8, true},
     {"Bmp24", 24, "", "BMP3:a.bmp", BMP_UNCOMPRESSED, 24, true},
     {"BmpV5", 24, "", "BMP:a.bmp", BMP_UNCOMPRESSED, 24, true},
+    {"Bmp565", 24, "-define bmp:subtype=RGB565", "BMP:a.bmp", BMP_UNCOMPRESSED, 24, true},
+    {"Bmp555", 24, "-define bmp:subtype=RGB555", "BMP:a.bmp", BMP_UNCOMPRESSED, 24, true},
+    {"Bmp32BitFieldsAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel", "BMP:a.bmp", BMP_UNCOMPRESSED, 24,
+     true, 1},
+    {"Bmp32Alpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel -define bmp3:alpha=true", "BMP3:a.bmp",
+     BMP_UNCOMPRESSED, 24, true, 1},
+    {"BmpOs2Palette", 8, "-type Palette", "BMP2:a.bmp", BMP_UNCOMPRESSED, 8, true, 0, false, 0},
+    {"BmpOs2Colour", 24, "", "BMP2:a.bmp", BMP_UNCOMPRESSED, 24, true, 0, false, 0},
     {"JpegBaseline", 24, "-quality 85", "a.jpg", JPEG, 24, false},
     {"JpegProgressive", 24, "-quality 85 -interlace JPEG", "a.jpg", JPEG, 24, false},
     {"JpegGrey", 8, "-quality 85", "a.jpg", JPEG, 8, false},
@@ -126,7 +168,10 @@ TEST_P(ToolWritten, ReadsLikeTheToolDoes) {
                           c.args + " " + Quote(out),
                           &status);
   ASSERT_EQ(status, 0) << log;
-  log = Shell("convert " + Quote(file) + " -depth 8 -type TrueColor " + Quote(dir.File("ref.ppm")), &status);
+  // The tool's decode, composed over white as a scan's page would be.
+  log = Shell("convert " + Quote(file) + " -background white -alpha remove -depth 8 -type TrueColor " +
+                  Quote(dir.File("ref.ppm")),
+              &status);
   ASSERT_EQ(status, 0) << log;
 
   EXPECT_EQ(GetPageFileType(file, 1), c.type);
@@ -138,15 +183,15 @@ TEST_P(ToolWritten, ReadsLikeTheToolDoes) {
   EXPECT_EQ(page.bitsPerPixel, c.bits);
   EXPECT_EQ(page.width, 173);
   EXPECT_EQ(page.height, 131);
-  EXPECT_EQ(page.xDpi, 150);
-  EXPECT_EQ(page.yDpi, 150);
+  EXPECT_EQ(page.xDpi, c.dpi);
+  EXPECT_EQ(page.yDpi, c.dpi);
   int rw = 0, rh = 0;
-  const std::vector<uint8_t> ref = ReadPpm(dir.File("ref.ppm"), &rw, &rh);
+  const std::vector<uint8_t> ref = c.againstSource ? Expand(source) : ReadPpm(dir.File("ref.ppm"), &rw, &rh);
   ASSERT_EQ(ref.size(), std::size_t(173) * 131 * 3);
   if (c.lossless)
     EXPECT_LE(MaxDifference(Expand(page), ref), c.tolerance);
   else
-    EXPECT_GT(Psnr(Expand(page), ref), 40.0);
+    EXPECT_GT(Psnr(Expand(page), ref), 40.0) << "max difference " << MaxDifference(Expand(page), ref);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ToolWritten, ::testing::ValuesIn(kCases),
