@@ -1,10 +1,17 @@
 // TIFF pages on libtiff: page counts and facts without decoding, reading
-// 1/4/8/24-bit pages (strips or tiles; uncompressed, CCITT, LZW, PackBits,
-// Deflate, JPEG), writing uncompressed, G3, G4 and JPEG pages, and copying
-// a page's compressed strips or tiles with its tags.
+// pages of every codec libtiff decodes (strips or tiles), writing
+// uncompressed, G3, G4 and JPEG pages, and copying a page's compressed
+// strips or tiles with its tags.
 //
-// LZW, PackBits and Deflate pages are read like uncompressed ones and report
-// the type TIFF_UNCOMPRESSED: the type codes have no number for them.
+// A page is read by one of three routes (ChooseRoute): 1/4/8-bit grey and
+// palette pages and 8-bit RGB are copied as they are; other grey, palette,
+// RGB and L*a*b* depths up to 16 bits, and alpha, are converted here;
+// everything else libtiff's RGBA converter takes (CMYK, YCbCr, old-style
+// JPEG, LogLuv …) goes through it. Pages that are not 1/4/8-bit palette or
+// grey become 8-bit grey or 24-bit colour, alpha composed over white.
+//
+// LZW, PackBits, Deflate and the other codecs without a fax or JPEG type
+// code are read like uncompressed pages and report TIFF_UNCOMPRESSED.
 //
 // Appending never damages the existing file: libtiff writes the new page
 // after the old end of the file, and the only bytes it changes inside the
