@@ -38,7 +38,7 @@
 //                     RLE24); a CMYK JPEG file.
 //   kErrBitsPerPixel  TIFF samples wider than 16 bits, floating-point or
 //                     complex samples, colour spaces no converter knows
-//                     (CMYK of other than 4 inks, LogLuv outside its codec,
+//                     (separations other than CMYK, LogLuv outside its codec,
 //                     unknown photometrics, too few samples for the colour
 //                     space); JPEG-in-TIFF of other than 8 bits; fax codecs
 //                     on more than 1 bit; BMP of 2 or 64 bits.

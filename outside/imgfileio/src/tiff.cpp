@@ -197,8 +197,8 @@ int32_t ToDpi(float value, uint16_t unit) noexcept {
 // How a page's samples become the page image.
 enum class Route {
   kDirect,   // 1/4/8-bit grey or palette, 8-bit RGB: copied as they are
-  kSamples,  // other grey, palette and RGB depths, alpha: converted here
-  kRgba,     // every other colour space libtiff converts (CMYK, Lab, YCbCr, old JPEG …)
+  kSamples,  // other grey, palette, RGB, CMYK and L*a*b* depths up to 16 bits, alpha: converted here
+  kRgba,     // every other page libtiff's converter takes (YCbCr, old-style JPEG, LogLuv …)
 };
 
 struct Layout {
@@ -239,8 +239,11 @@ int32_t ChooseRoute(TIFF* tif, Layout* l) noexcept {
   }
   const bool lab = (l->photometric == PHOTOMETRIC_CIELAB || l->photometric == PHOTOMETRIC_ICCLAB) &&
                    (l->bps == 8 || l->bps == 16);
+  uint16_t inkSet = INKSET_CMYK;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+  const bool cmyk = l->photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK && l->colourSamples == 4;
   if (l->compression != COMPRESSION_OJPEG && l->bps <= 16 &&
-      ((oneChannel && l->colourSamples == 1) ||
+      ((oneChannel && l->colourSamples == 1) || cmyk ||
        ((l->photometric == PHOTOMETRIC_RGB || lab) && l->colourSamples == 3))) {
     l->route = Route::kSamples;
     l->bitsPerPixel = Grey(l->photometric) ? 8 : 24;
@@ -483,9 +486,11 @@ class LabToRgb {
   double m_[3][3];
 };
 
-// Converts samples of any depth up to 16 bits (grey, palette, RGB or CIE
+// Converts samples of any depth up to 16 bits (grey, palette, RGB, CMYK or
 // L*a*b*, with or without alpha) into an 8-bit grey or a 24-bit page: each
-// sample scaled to 8 bits with rounding, alpha composed over white.
+// sample scaled to 8 bits with rounding, alpha composed over white. CMYK
+// inks are taken as the plain subtractive model, (1 - C)(1 - K) and so on:
+// the page carries no profile to do better with.
 void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& raw, uint64_t planeScan,
                         PageImage* out) {
   const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.spp > 1;
@@ -543,6 +548,9 @@ void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& 
           ab[k] = signedV;
         }
         (*lab)(L, ab[0], ab[1], rgb);
+      } else if (l.photometric == PHOTOMETRIC_SEPARATED) {
+        const double white = 1.0 - sample(x, y, 3) * scale;
+        for (uint32_t k = 0; k < 3; ++k) rgb[k] = (1.0 - sample(x, y, k) * scale) * white;
       } else if (!map.empty()) {
         const uint32_t c = map[sample(x, y, 0)];
         for (int k = 0; k < 3; ++k) rgb[k] = double((c >> (16 - 8 * k)) & 0xFF) / 255.0;

@@ -113,7 +113,8 @@ const Case kCases[] = {
      TIFF_UNCOMPRESSED, 8, true, 1},
     {"TiffGreyAlpha16", 8, "-depth 16 -alpha set -channel A -fx '(i+j)/(w+h)' +channel -type GrayscaleAlpha", "a.tif",
      TIFF_UNCOMPRESSED, 8, true, 1},
-    {"TiffCmyk", 24, "-colorspace CMYK -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffCmyk", 24, "-colorspace CMYK -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true},
+    {"TiffCmyk16", 24, "-depth 16 -blur 0x1 -colorspace CMYK", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
     {"TiffCmykJpeg", 24, "-colorspace CMYK -compress JPEG -quality 90", "a.tif", TIFF_JPEG, 24, false},
     // L*a*b* to sRGB is arithmetic on both sides, compared as closely as a
     // lossy page. The tool's own decode is a few levels off even on greys
