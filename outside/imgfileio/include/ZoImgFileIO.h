@@ -36,12 +36,12 @@
 //   kErrCompression   a TIFF codec libtiff was built without; BMP with an
 //                     embedded JPEG/PNG or an OS/2 codec (Huffman 1-D,
 //                     RLE24); a CMYK JPEG file.
-//   kErrBitsPerPixel  TIFF samples wider than 16 bits, floating-point or
-//                     complex samples, colour spaces no converter knows
-//                     (separations other than CMYK, LogLuv outside its codec,
-//                     unknown photometrics, too few samples for the colour
-//                     space); JPEG-in-TIFF of other than 8 bits; fax codecs
-//                     on more than 1 bit; BMP of 2 or 64 bits.
+//   kErrBitsPerPixel  TIFF samples wider than 16 bits; signed, floating-
+//                     point or complex samples; colour spaces no converter
+//                     knows (separations other than CMYK, LogLuv outside
+//                     its codec, unknown photometrics, too few samples for
+//                     the colour space); JPEG-in-TIFF of other than 8 bits;
+//                     fax codecs on more than 1 bit; BMP of 2 or 64 bits.
 //   kErrTiffTag       a TIFF page without its width, height or colour map,
 //                     an unguessable missing photometric, extra samples
 //                     that leave no colour, zero tile sizes or rows a strip,

@@ -50,7 +50,7 @@ struct Field {
     if (m == 0) return true;
     shift = std::countr_zero(m);
     bits = std::popcount(m);
-    return (m >> shift) == (uint32_t(1) << bits) - 1 || bits == 32;  // one run of bits
+    return bits == 32 || (m >> shift) == (uint32_t(1) << bits) - 1;  // one run of bits
   }
   // The field widened (or narrowed) to 8 bits: its bits repeated, so that
   // all ones stay white and the steps stay even.

@@ -269,10 +269,9 @@ int32_t Describe(TIFF* tif, Layout* l) noexcept {
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l->planar);
   uint16_t format = SAMPLEFORMAT_UINT;
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-  // Floating-point and complex samples have no grey or colour scale to
-  // take 8 bits from.
-  if (l->bps == 0 || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT && format != SAMPLEFORMAT_VOID))
-    return kErrBitsPerPixel;
+  // Signed, floating-point and complex samples have no grey or colour
+  // scale to take 8 bits from; read as unsigned they would be a wrong page.
+  if (l->bps == 0 || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)) return kErrBitsPerPixel;
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);

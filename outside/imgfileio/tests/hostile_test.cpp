@@ -51,6 +51,31 @@ std::string SetTag(std::string b, uint16_t tag, uint32_t value, uint16_t type = 
   return b;
 }
 
+// Adds a SHORT tag to the first directory, which moves to the end of the
+// file with one more entry (the old one is left where it was, unlinked).
+std::string AddShortTag(std::string b, uint16_t tag, uint16_t value) {
+  const uint32_t ifd = U32(b, 4);
+  const uint16_t n = U16(b, ifd);
+  std::string entries = b.substr(ifd + 2, 12 * std::size_t(n));
+  std::string added(12, '\0');
+  Put16(added, 0, tag);
+  Put16(added, 2, TIFF_SHORT);
+  Put32(added, 4, 1);
+  Put16(added, 8, value);
+  // Entries stay sorted by tag.
+  std::size_t at = 0;
+  while (at < entries.size() && U16(entries, at) < tag) at += 12;
+  entries.insert(at, added);
+  const uint32_t next = U32(b, ifd + 2 + 12 * std::size_t(n));
+  if (b.size() % 2) b += '\0';
+  Put32(b, 4, uint32_t(b.size()));
+  std::string dir(2, '\0');
+  Put16(dir, 0, uint16_t(n + 1));
+  dir += entries + std::string(4, '\0');
+  Put32(dir, dir.size() - 4, next);
+  return b + dir;
+}
+
 std::string NextIfdLink(const std::string& b) {
   const uint32_t ifd = U32(b, 4);
   return std::to_string(ifd + 2 + 12 * U16(b, ifd));
@@ -151,6 +176,9 @@ TEST_F(Hostile, ReadersGiveTheirErrorCodes) {
       // Depths and colour spaces no reader converts: honest codes, not
       // "a tag is missing".
       {"32 bits a sample", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), kErrBitsPerPixel},
+      {"signed samples", AddShortTag(tif8, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT), kErrBitsPerPixel},
+      {"floating-point samples",
+       AddShortTag(SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP), kErrBitsPerPixel},
       {"CIE Lab of one sample", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB), kErrBitsPerPixel},
       {"CMYK of one sample", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED), kErrBitsPerPixel},
       {"unknown photometric", SetTag(tif8, TIFFTAG_PHOTOMETRIC, 4321), kErrBitsPerPixel},
