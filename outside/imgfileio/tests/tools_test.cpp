@@ -74,6 +74,9 @@ struct Case {
   int tolerance = 0;  // largest difference of a lossless sample
   bool againstSource = false;  // compared with the drawn page, not the tool's decode
   int dpi = 150;               // 0: the format has no field for it
+  // Of a TIFF file as written, "bits per sample/photometric/samples per
+  // pixel", so that a case cannot silently test another layout.
+  const char* layout = nullptr;
 };
 
 const Case kCases[] = {
@@ -94,35 +97,40 @@ const Case kCases[] = {
     // grey, the rest 24-bit colour. The blur makes samples that are no
     // multiple of 257; we round them to 8 bits, the tool truncates (a
     // difference of 1).
-    {"TiffGrey16", 8, "-depth 16 -blur 0x1 -compress Zip", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1},
-    {"TiffGrey12", 8, "-depth 12 -blur 0x1 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1},
-    {"TiffGrey2", 8, "-depth 2 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true},
-    {"TiffMinIsWhite2", 8, "-depth 2 -define tiff:photometric=min-is-white", "a.tif", TIFF_UNCOMPRESSED, 8, true},
-    {"TiffMinIsWhite16", 8, "-depth 16 -blur 0x1 -define tiff:photometric=min-is-white", "a.tif", TIFF_UNCOMPRESSED, 8,
-     true, 1},
-    {"TiffPalette2", 24, "-colors 4 -depth 2 -type Palette", "a.tif", TIFF_UNCOMPRESSED, 24, true},
-    {"TiffRgb16", 24, "-depth 16 -blur 0x1 -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffGrey16", 8, "-depth 16 -blur 0x1 -compress Zip", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1, false, 150, "16/1/1"},
+    {"TiffGrey12", 8, "-depth 12 -blur 0x1 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true, 1, false, 150,
+     "12/1/1"},
+    {"TiffGrey2", 8, "-depth 2 -compress None", "a.tif", TIFF_UNCOMPRESSED, 8, true, 0, false, 150, "2/1/1"},
+    {"TiffPalette2", 24, "-colors 4 -depth 2 -type Palette", "a.tif", TIFF_UNCOMPRESSED, 24, true, 0, false, 150,
+     "2/3/1"},
+    {"TiffRgb16", 24, "-depth 16 -blur 0x1 -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1, false, 150,
+     "16/2/3"},
     {"TiffRgb16Planes", 24, "-depth 16 -blur 0x1 -interlace plane -endian MSB", "a.tif", TIFF_UNCOMPRESSED, 24, true,
-     1},
-    {"TiffRgbAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+     1, false, 150, "16/2/3"},
+    // Alpha composed over white: the tool rounds once more on the way.
+    {"TiffRgbAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1,
+     false, 150, "8/2/4"},
     {"TiffRgbAssociatedAlpha", 24, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel -define tiff:alpha=associated",
-     "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+     "a.tif", TIFF_UNCOMPRESSED, 24, true, 1, false, 150, "8/2/4"},
     {"TiffRgbAlpha16", 24, "-depth 16 -alpha set -channel A -fx '(i+j)/(w+h)' +channel", "a.tif", TIFF_UNCOMPRESSED,
-     24, true, 1},
+     24, true, 1, false, 150, "16/2/4"},
     {"TiffGreyAlpha", 8, "-alpha set -channel A -fx '(i+j)/(w+h)' +channel -type GrayscaleAlpha", "a.tif",
-     TIFF_UNCOMPRESSED, 8, true, 1},
+     TIFF_UNCOMPRESSED, 8, true, 1, false, 150, "8/1/2"},
     {"TiffGreyAlpha16", 8, "-depth 16 -alpha set -channel A -fx '(i+j)/(w+h)' +channel -type GrayscaleAlpha", "a.tif",
-     TIFF_UNCOMPRESSED, 8, true, 1},
-    {"TiffCmyk", 24, "-colorspace CMYK -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true},
-    {"TiffCmyk16", 24, "-depth 16 -blur 0x1 -colorspace CMYK", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
-    {"TiffCmykJpeg", 24, "-colorspace CMYK -compress JPEG -quality 90", "a.tif", TIFF_JPEG, 24, false},
+     TIFF_UNCOMPRESSED, 8, true, 1, false, 150, "16/1/2"},
+    {"TiffCmyk", 24, "-colorspace CMYK -compress LZW", "a.tif", TIFF_UNCOMPRESSED, 24, true, 0, false, 150, "8/5/4"},
+    {"TiffCmyk16", 24, "-depth 16 -blur 0x1 -colorspace CMYK", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1, false, 150,
+     "16/5/4"},
+    {"TiffCmykJpeg", 24, "-colorspace CMYK -compress JPEG -quality 90", "a.tif", TIFF_JPEG, 24, false, 0, false, 150,
+     "8/5/4"},
     // L*a*b* to sRGB is arithmetic on both sides, compared as closely as a
     // lossy page. The tool's own decode is a few levels off even on greys
     // (128 comes back 126), so 16-bit samples, which keep the drawn page
     // almost exactly, are compared with that page.
-    {"TiffLab", 24, "-depth 8 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false},
-    {"TiffLab16", 24, "-depth 16 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false, 0, true},
-    {"TiffYCbCr", 24, "-colorspace YCbCr -compress None", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1},
+    {"TiffLab", 24, "-depth 8 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false, 0, false, 150, "8/8/3"},
+    {"TiffLab16", 24, "-depth 16 -colorspace Lab", "a.tif", TIFF_UNCOMPRESSED, 24, false, 0, true, 150, "16/8/3"},
+    {"TiffYCbCr", 24, "-colorspace YCbCr -compress None", "a.tif", TIFF_UNCOMPRESSED, 24, true, 1, false, 150,
+     "8/6/3"},
     {"TiffJpegColour", 24, "-compress JPEG -quality 80", "a.tif", TIFF_JPEG, 24, false},
     {"TiffJpegGrey", 8, "-compress JPEG -quality 80", "a.tif", TIFF_JPEG, 8, false},
     {"Bmp1", 1, "-type Bilevel", "BMP3:a.bmp", BMP_UNCOMPRESSED, 1, true},
@@ -175,6 +183,12 @@ TEST_P(ToolWritten, ReadsLikeTheToolDoes) {
               &status);
   ASSERT_EQ(status, 0) << log;
 
+  if (c.layout != nullptr) {
+    const std::string layout = std::to_string(fixtures::TiffTag(file, 1, TIFFTAG_BITSPERSAMPLE)) + "/" +
+                               std::to_string(fixtures::TiffTag(file, 1, TIFFTAG_PHOTOMETRIC)) + "/" +
+                               std::to_string(fixtures::TiffTag(file, 1, TIFFTAG_SAMPLESPERPIXEL));
+    ASSERT_EQ(layout, c.layout) << "the tool wrote another layout";
+  }
   EXPECT_EQ(GetPageFileType(file, 1), c.type);
   int32_t bits = 0, w = 0, h = 0, x = 0, y = 0;
   ASSERT_EQ(GetImageFileAttributes(file, 1, &bits, &w, &h, &x, &y, nullptr), 0);
@@ -361,6 +375,51 @@ TEST(LibtiffWritten, ModifiedHuffmanPage) {
     PageImage copied;
     ASSERT_EQ(ReadPage(copy, 1, &copied), kOk);
     EXPECT_TRUE(fixtures::SamePixels(page, copied));
+  }
+}
+
+// Min-is-white grey of depths the tools write only as min-is-black: ink
+// ramps written with libtiff. The tool's own decode ignores min-is-white
+// below 16 bits, so each page is compared with the greys its samples
+// stand for, 255 - v * 255 / max to the nearest.
+TEST(LibtiffWritten, MinIsWhiteAtAnyDepth) {
+  for (const int bps : {2, 4, 12, 16}) {
+    SCOPED_TRACE(bps);
+    testsupport::TempDir dir;
+    const std::string path = dir.File("w.tif");
+    const uint32_t width = 75, height = 41, maxValue = (1u << bps) - 1;
+    std::vector<uint8_t> expected;  // RGB triples
+    {
+      fixtures::TiffPtr t = fixtures::OpenTiff(path, "w");
+      ASSERT_TRUE(t);
+      TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, width);
+      TIFFSetField(t.get(), TIFFTAG_IMAGELENGTH, height);
+      TIFFSetField(t.get(), TIFFTAG_BITSPERSAMPLE, bps);
+      TIFFSetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+      TIFFSetField(t.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      TIFFSetField(t.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+      TIFFSetField(t.get(), TIFFTAG_ROWSPERSTRIP, 8u);
+      for (uint32_t y = 0; y < height; ++y) {
+        std::vector<uint8_t> row(TIFFScanlineSize(t.get()));
+        for (uint32_t x = 0; x < width; ++x) {
+          const uint32_t v = (x * maxValue / (width - 1) + y * 977) % (maxValue + 1);
+          const uint8_t grey = uint8_t(((maxValue - v) * 255 + maxValue / 2) / maxValue);
+          expected.insert(expected.end(), {grey, grey, grey});
+          if (bps == 16) {
+            const uint16_t w16 = uint16_t(v);
+            std::memcpy(&row[2 * x], &w16, 2);
+            continue;
+          }
+          for (int b = 0; b < bps; ++b)  // packed from the high bit
+            if ((v >> (bps - 1 - b)) & 1) row[(x * bps + b) / 8] |= uint8_t(0x80 >> ((x * bps + b) % 8));
+        }
+        ASSERT_EQ(TIFFWriteScanline(t.get(), row.data(), y, 0), 1);
+      }
+    }
+    PageImage page;
+    ASSERT_EQ(ReadPage(path, 1, &page), kOk) << LastError();
+    EXPECT_EQ(page.bitsPerPixel, bps == 4 ? 4 : 8);
+    EXPECT_EQ(MaxDifference(Expand(page), expected), 0);
   }
 }
 
