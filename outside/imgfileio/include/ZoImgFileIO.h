@@ -40,7 +40,9 @@
 //                     point or complex samples; colour spaces no converter
 //                     knows (separations other than CMYK, LogLuv outside
 //                     its codec, unknown photometrics, too few samples for
-//                     the colour space); JPEG-in-TIFF of other than 8 bits;
+//                     the colour space, more than 4 colour or 4 extra
+//                     samples);
+//                     JPEG-in-TIFF of other than 8 bits;
 //                     fax codecs on more than 1 bit; BMP of 2 or 64 bits.
 //   kErrTiffTag       a TIFF page without its width, height or colour map,
 //                     an unguessable missing photometric, extra samples

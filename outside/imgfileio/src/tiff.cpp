@@ -194,6 +194,9 @@ int32_t ToDpi(float value, uint16_t unit) noexcept {
   return int32_t(std::lround(dpi));
 }
 
+// Extra samples (alpha and others) read beside a pixel's colour samples.
+constexpr uint16_t kMaxExtraSamples = 4;
+
 // How a page's samples become the page image.
 enum class Route {
   kDirect,   // 1/4/8-bit grey or palette, 8-bit RGB: copied as they are
@@ -219,6 +222,11 @@ bool Grey(uint16_t photometric) noexcept {
 // Chooses the route of a page whose tags have been read. kOk, or
 // kErrBitsPerPixel for a depth or colour space that cannot be read.
 int32_t ChooseRoute(TIFF* tif, Layout* l) noexcept {
+  // Every route decodes all samples of a pixel; pages with more than four
+  // colour samples or more extra samples than alpha and a few others are
+  // multispectral data, not scans, and a tiny file could otherwise claim
+  // gigabytes of them.
+  if (l->colourSamples > 4 || l->spp > l->colourSamples + kMaxExtraSamples) return kErrBitsPerPixel;
   const bool paletteDepth = l->bps == 1 || l->bps == 4 || l->bps == 8;
   const bool oneChannel = Grey(l->photometric) || l->photometric == PHOTOMETRIC_PALETTE;
   if (l->compression != COMPRESSION_OJPEG && l->alpha == 0) {

@@ -176,6 +176,7 @@ TEST_F(Hostile, ReadersGiveTheirErrorCodes) {
       // Depths and colour spaces no reader converts: honest codes, not
       // "a tag is missing".
       {"32 bits a sample", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), kErrBitsPerPixel},
+      {"101 samples a pixel", SetTag(tif8, TIFFTAG_SAMPLESPERPIXEL, 101), kErrBitsPerPixel},
       {"signed samples", AddShortTag(tif8, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT), kErrBitsPerPixel},
       {"floating-point samples",
        AddShortTag(SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP), kErrBitsPerPixel},
