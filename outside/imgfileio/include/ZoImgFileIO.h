@@ -1,6 +1,7 @@
 // ZoImgFileIO: the image file codecs under the image object library.
-// TIFF (uncompressed, G3, G4, JPEG), BMP, JPEG and PDF pages to and from a
-// device-independent page image in memory.
+// TIFF, BMP, JPEG and PDF pages to and from a device-independent page
+// image in memory; pages are written as uncompressed, G3, G4 or JPEG TIFF,
+// BMP, JPEG or PDF.
 //
 //   file types        GetPageFileType, GetTotalPage, GetImageFileAttributes
 //   pages             ReadPage, WritePage (appends to TIFF and PDF), TIFF_PageCopy
@@ -41,9 +42,8 @@
 //                     knows (separations other than CMYK, LogLuv outside
 //                     its codec, unknown photometrics, too few samples for
 //                     the colour space, more than 4 colour or 4 extra
-//                     samples);
-//                     JPEG-in-TIFF of other than 8 bits;
-//                     fax codecs on more than 1 bit; BMP of 2 or 64 bits.
+//                     samples); JPEG-in-TIFF of other than 8 bits; fax
+//                     codecs on more than 1 bit; BMP of 2 or 64 bits.
 //   kErrTiffTag       a TIFF page without its width, height or colour map,
 //                     an unguessable missing photometric, extra samples
 //                     that leave no colour, zero tile sizes or rows a strip,
