@@ -12,8 +12,9 @@ namespace fuzzing {
 
 // Pages whose declared size is beyond this are only queried: the decoders
 // would take them (up to the module's own limit), but the fuzzer's memory
-// limit would not.
-inline constexpr uint64_t kMaxFuzzPixelBytes = 64ull << 20;
+// limit would not. A converted TIFF page holds its samples beside it, up
+// to 8 bytes a pixel (16-bit RGB with alpha) for the page's 1 or 3.
+inline constexpr uint64_t kMaxFuzzPixelBytes = 16ull << 20;
 
 using InfoFn = std::function<int32_t(std::span<const uint8_t>, int32_t, zoimg::detail::PageInfo*)>;
 using ReadFn = std::function<int32_t(std::span<const uint8_t>, int32_t, zoimg::PageImage*)>;

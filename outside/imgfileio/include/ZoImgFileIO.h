@@ -1,6 +1,7 @@
 // ZoImgFileIO: the image file codecs under the image object library.
-// TIFF (uncompressed, G3, G4, JPEG), BMP, JPEG and PDF pages to and from a
-// device-independent page image in memory.
+// TIFF, BMP, JPEG and PDF pages to and from a device-independent page
+// image in memory; pages are written as uncompressed, G3, G4 or JPEG TIFF,
+// BMP, JPEG or PDF.
 //
 //   file types        GetPageFileType, GetTotalPage, GetImageFileAttributes
 //   pages             ReadPage, WritePage (appends to TIFF and PDF), TIFF_PageCopy
@@ -9,6 +10,52 @@
 //
 // Pages are 1-based. Every function returns a documented code and never
 // throws; a failure also sets LastError().
+//
+// What is read, and the page it becomes (PageImage below):
+//   TIFF  every codec libtiff decodes (none, CCITT RLE/G3/G4, LZW, PackBits,
+//         Deflate, JPEG, old-style JPEG, …), strips or tiles, contiguous or
+//         separate planes, either byte order, classic or BigTIFF.
+//         1/4/8-bit grey and palette pages and 8-bit RGB as they are;
+//         grey of any other depth up to 16 bits (min-is-white too) and grey
+//         with alpha as 8-bit grey; palette pages of other depths, RGB of
+//         other depths up to 16 bits, RGB with alpha, CMYK, CIE and ICC
+//         L*a*b*, YCbCr and old-style JPEG as 24-bit colour. Samples wider
+//         than 8 bits are rounded to 8; alpha is composed over white, the
+//         page colour of a scan. Rows are kept in the order the file stores
+//         them (the Orientation tag is not applied).
+//   BMP   OS/2 1.x and 2.x headers, BITMAPINFOHEADER and its V4/V5
+//         successors; 1/4/8 bits through a palette (uncompressed, RLE4,
+//         RLE8); 16 bits (5-5-5, or any bit fields such as 5-6-5), 24 bits
+//         and 32 bits (with or without alpha) as 24-bit colour; bottom-up,
+//         or top-down when uncompressed.
+//   JPEG  baseline and progressive, grey (8-bit grey) or colour (24-bit).
+//   PDF   a page that is one image at the image's own pixels (CCITT, DCT
+//         and the other filters: 1 bit, 8-bit grey, RGB, indexed); any
+//         other page rendered at 200 dpi into 24 bits.
+//
+// What is refused, and the code:
+//   kErrCompression   a TIFF codec libtiff was built without; BMP with an
+//                     embedded JPEG/PNG or an OS/2 codec (Huffman 1-D,
+//                     RLE24); a CMYK JPEG file.
+//   kErrBitsPerPixel  TIFF samples wider than 16 bits; signed, floating-
+//                     point or complex samples; colour spaces no converter
+//                     knows (separations other than CMYK, LogLuv outside
+//                     its codec, unknown photometrics, too few samples for
+//                     the colour space, more than 4 colour or 4 extra
+//                     samples); JPEG-in-TIFF of other than 8 bits; fax
+//                     codecs on more than 1 bit; BMP of 2 or 64 bits.
+//   kErrTiffTag       a TIFF page without its width, height or colour map,
+//                     an unguessable missing photometric, extra samples
+//                     that leave no colour, zero tile sizes or rows a strip,
+//                     tiles whose width splits a byte.
+//   kErrBadFormat     anything cut short, offsets and sizes that point out
+//                     of the file, broken compressed data; BMP pixel data
+//                     that starts inside the headers or the colour table,
+//                     palette indexes past the file's palette, run-length
+//                     data that runs past its row (beyond the row's 4-byte
+//                     padding) or past the image, bit fields that overlap,
+//                     have gaps or are empty, unknown BMP depths.
+//   kErrNoMemory      a page above kMaxDecodedBytes.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +140,8 @@ int32_t GetImageFileAttributes(const std::string& path, int32_t page, int32_t* b
 // compressed strips or tiles and its tags unchanged. Nonzero on success.
 int32_t TIFF_PageCopy(const std::string& dst, const std::string& src, int32_t page) noexcept;
 
-// Decodes one page. kOk or an error code.
+// Decodes one page as the table at the top says. kOk or an error code;
+// *out is changed only on success.
 int32_t ReadPage(const std::string& path, int32_t page, PageImage* out) noexcept;
 
 // Writes the image as type; TIFF types and PDF append a page to an existing

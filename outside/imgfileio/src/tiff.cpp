@@ -1,10 +1,17 @@
 // TIFF pages on libtiff: page counts and facts without decoding, reading
-// 1/4/8/24-bit pages (strips or tiles; uncompressed, CCITT, LZW, PackBits,
-// Deflate, JPEG), writing uncompressed, G3, G4 and JPEG pages, and copying
-// a page's compressed strips or tiles with its tags.
+// pages of every codec libtiff decodes (strips or tiles), writing
+// uncompressed, G3, G4 and JPEG pages, and copying a page's compressed
+// strips or tiles with its tags.
 //
-// LZW, PackBits and Deflate pages are read like uncompressed ones and report
-// the type TIFF_UNCOMPRESSED: the type codes have no number for them.
+// A page is read by one of three routes (ChooseRoute): 1/4/8-bit grey and
+// palette pages and 8-bit RGB are copied as they are; other grey, palette,
+// RGB and L*a*b* depths up to 16 bits, and alpha, are converted here;
+// everything else libtiff's RGBA converter takes (CMYK, YCbCr, old-style
+// JPEG, LogLuv …) goes through it. Pages that are not 1/4/8-bit palette or
+// grey become 8-bit grey or 24-bit colour, alpha composed over white.
+//
+// LZW, PackBits, Deflate and the other codecs without a fax or JPEG type
+// code are read like uncompressed pages and report TIFF_UNCOMPRESSED.
 //
 // Appending never damages the existing file: libtiff writes the new page
 // after the old end of the file, and the only bytes it changes inside the
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -164,18 +172,19 @@ TiffPtr OpenTiff(Stream* s, const char* mode) noexcept {
   return TiffPtr(t);
 }
 
-// The page's type code by its compression, or UNKNOWN_TYPE.
+// The page's type code by its compression. The type codes have numbers
+// only for fax and JPEG pages: Modified Huffman (CCITT RLE) is the
+// one-dimensional Group 3 coding without end-of-line codes, old-style JPEG
+// is JPEG, and every other codec libtiff decodes counts as uncompressed.
 int32_t TypeOfCompression(uint16_t compression) noexcept {
   switch (compression) {
-    case COMPRESSION_NONE:
-    case COMPRESSION_LZW:
-    case COMPRESSION_PACKBITS:
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return TIFF_UNCOMPRESSED;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3: return TIFF_G3_FAX;
     case COMPRESSION_CCITTFAX4: return TIFF_G4_FAX;
+    case COMPRESSION_OJPEG:
     case COMPRESSION_JPEG: return TIFF_JPEG;
-    default: return UNKNOWN_TYPE;
+    default: return TIFF_UNCOMPRESSED;
   }
 }
 
@@ -185,13 +194,75 @@ int32_t ToDpi(float value, uint16_t unit) noexcept {
   return int32_t(std::lround(dpi));
 }
 
+// Extra samples (alpha and others) read beside a pixel's colour samples.
+constexpr uint16_t kMaxExtraSamples = 4;
+
+// How a page's samples become the page image.
+enum class Route {
+  kDirect,   // 1/4/8-bit grey or palette, 8-bit RGB: copied as they are
+  kSamples,  // other grey, palette, RGB, CMYK and L*a*b* depths up to 16 bits, alpha: converted here
+  kRgba,     // every other page libtiff's converter takes (YCbCr, old-style JPEG, LogLuv …)
+};
+
 struct Layout {
   uint32_t width = 0, height = 0;
   uint16_t bps = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, compression = 0;
+  uint16_t colourSamples = 0;
+  uint16_t alpha = 0;  // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA when the first extra sample is alpha
   bool tiled = false;
   uint32_t tileWidth = 0, tileHeight = 0, rowsPerStrip = 0;
   int32_t bitsPerPixel = 0, type = UNKNOWN_TYPE, xDpi = 0, yDpi = 0;
+  Route route = Route::kDirect;
 };
+
+bool Grey(uint16_t photometric) noexcept {
+  return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+// Chooses the route of a page whose tags have been read. kOk, or
+// kErrBitsPerPixel for a depth or colour space that cannot be read.
+int32_t ChooseRoute(TIFF* tif, Layout* l) noexcept {
+  // Every route decodes all samples of a pixel; pages with more than four
+  // colour samples or more extra samples than alpha and a few others are
+  // multispectral data, not scans, and a tiny file could otherwise claim
+  // gigabytes of them.
+  if (l->colourSamples > 4 || l->spp > l->colourSamples + kMaxExtraSamples) return kErrBitsPerPixel;
+  const bool paletteDepth = l->bps == 1 || l->bps == 4 || l->bps == 8;
+  const bool oneChannel = Grey(l->photometric) || l->photometric == PHOTOMETRIC_PALETTE;
+  if (l->compression != COMPRESSION_OJPEG && l->alpha == 0) {
+    if (oneChannel && paletteDepth && l->spp == 1) {
+      l->route = Route::kDirect;
+      l->bitsPerPixel = l->bps;
+      return kOk;
+    }
+    // Subsampled YCbCr is taken directly only from the JPEG codec, which
+    // turns it into RGB itself.
+    const bool rgb = l->photometric == PHOTOMETRIC_RGB ||
+                     (l->photometric == PHOTOMETRIC_YCBCR && l->compression == COMPRESSION_JPEG);
+    if (rgb && l->bps == 8 && l->colourSamples == 3) {
+      l->route = Route::kDirect;
+      l->bitsPerPixel = 24;
+      return kOk;
+    }
+  }
+  const bool lab = (l->photometric == PHOTOMETRIC_CIELAB || l->photometric == PHOTOMETRIC_ICCLAB) &&
+                   (l->bps == 8 || l->bps == 16);
+  uint16_t inkSet = INKSET_CMYK;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+  const bool cmyk = l->photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK && l->colourSamples == 4;
+  if (l->compression != COMPRESSION_OJPEG && l->bps <= 16 &&
+      ((oneChannel && l->colourSamples == 1) || cmyk ||
+       ((l->photometric == PHOTOMETRIC_RGB || lab) && l->colourSamples == 3))) {
+    l->route = Route::kSamples;
+    l->bitsPerPixel = Grey(l->photometric) ? 8 : 24;
+    return kOk;
+  }
+  char why[1024] = {};
+  if (!TIFFRGBAImageOK(tif, why)) return kErrBitsPerPixel;
+  l->route = Route::kRgba;
+  l->bitsPerPixel = 24;
+  return kOk;
+}
 
 // Reads and checks the current directory's tags. kOk or an error code.
 int32_t Describe(TIFF* tif, Layout* l) noexcept {
@@ -200,40 +271,40 @@ int32_t Describe(TIFF* tif, Layout* l) noexcept {
   if (l->width == 0 || l->height == 0 || l->width > INT32_MAX || l->height > INT32_MAX) return kErrBadFormat;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l->compression);
   l->type = TypeOfCompression(l->compression);
-  if (l->type == UNKNOWN_TYPE || !TIFFIsCODECConfigured(l->compression)) return kErrCompression;
+  if (!TIFFIsCODECConfigured(l->compression)) return kErrCompression;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l->bps);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l->spp);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l->planar);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l->photometric)) return kErrTiffTag;
+  uint16_t format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  // Signed, floating-point and complex samples have no grey or colour
+  // scale to take 8 bits from; read as unsigned they would be a wrong page.
+  if (l->bps == 0 || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)) return kErrBitsPerPixel;
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-  int colourSamples = int(l->spp) - int(extraCount);
-  bool paletteDepth = l->bps == 1 || l->bps == 4 || l->bps == 8;
-  switch (l->photometric) {
-    case PHOTOMETRIC_MINISWHITE:
-    case PHOTOMETRIC_MINISBLACK:
-    case PHOTOMETRIC_PALETTE:
-      if (!paletteDepth || l->spp != 1) return kErrBitsPerPixel;
-      if (l->photometric == PHOTOMETRIC_PALETTE) {
-        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return kErrTiffTag;
-      }
-      l->bitsPerPixel = l->bps;
-      break;
-    case PHOTOMETRIC_YCBCR:
-      // Subsampled YCbCr is taken only from the JPEG codec, which turns it
-      // into RGB itself.
-      if (l->compression != COMPRESSION_JPEG) return kErrCompression;
-      [[fallthrough]];
-    case PHOTOMETRIC_RGB:
-      if (l->bps != 8 || colourSamples != 3 || l->spp > 4) return kErrBitsPerPixel;
-      l->bitsPerPixel = 24;
-      break;
-    default: return kErrTiffTag;
+  if (extraCount >= l->spp) return kErrTiffTag;
+  l->colourSamples = uint16_t(l->spp - extraCount);
+  if (extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA))
+    l->alpha = extra[0];
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l->photometric)) {
+    // Readers guess a missing photometric from the samples, as libtiff's
+    // own converter does: one is grey (white is zero in fax pages), three
+    // are RGB.
+    if (l->colourSamples == 1)
+      l->photometric = l->type == TIFF_G3_FAX || l->type == TIFF_G4_FAX ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    else if (l->colourSamples == 3)
+      l->photometric = PHOTOMETRIC_RGB;
+    else
+      return kErrTiffTag;
+  }
+  if (l->photometric == PHOTOMETRIC_PALETTE) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return kErrTiffTag;
   }
   if ((l->type == TIFF_G3_FAX || l->type == TIFF_G4_FAX) && l->bps != 1) return kErrBitsPerPixel;
-  if (l->type == TIFF_JPEG && l->bps != 8) return kErrBitsPerPixel;
+  if (l->compression == COMPRESSION_JPEG && l->bps != 8) return kErrBitsPerPixel;
+  if (int32_t err = ChooseRoute(tif, l); err != kOk) return err;
   l->tiled = TIFFIsTiled(tif) != 0;
   if (l->tiled) {
     if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l->tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &l->tileHeight))
@@ -351,19 +422,211 @@ void ToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& raw, ui
   }
 }
 
+// The page colour behind transparent samples: white, the colour of paper.
+// c is a colour or grey value 0..1 and a its alpha 0..1; an associated
+// (premultiplied) value already carries its alpha.
+double OverWhite(double c, double a, uint16_t alpha) noexcept {
+  if (alpha == EXTRASAMPLE_ASSOCALPHA) return std::min(1.0, c + (1.0 - a));
+  if (alpha == EXTRASAMPLE_UNASSALPHA) return c * a + (1.0 - a);
+  return c;
+}
+
+uint8_t To8(double v) noexcept { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+// CIE L*a*b* to sRGB (0..1 each, not yet clipped), from the page's white
+// point to sRGB's D65 by the Bradford transform. libtiff's own converter
+// is several levels off even on neutral greys, hence this one.
+class LabToRgb {
+ public:
+  explicit LabToRgb(TIFF* tif) {
+    float* white = nullptr;
+    double x = 0.3127, y = 0.3290;  // D65 when the page names none
+    if (TIFFGetField(tif, TIFFTAG_WHITEPOINT, &white) && white != nullptr && white[1] > 0.01f && white[0] > 0.0f &&
+        white[0] + white[1] < 1.0f) {
+      x = white[0];
+      y = white[1];
+    }
+    white_[0] = x / y;
+    white_[1] = 1.0;
+    white_[2] = (1.0 - x - y) / y;
+    // Bradford: cone responses of both whites, scaled and turned back.
+    static constexpr double kB[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    static constexpr double kBi[3][3] = {
+        {0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}};
+    const double d65[3] = {0.3127 / 0.3290, 1.0, (1.0 - 0.3127 - 0.3290) / 0.3290};
+    double scale[3];
+    for (int i = 0; i < 3; ++i) {
+      double src = 0, dst = 0;
+      for (int k = 0; k < 3; ++k) {
+        src += kB[i][k] * white_[k];
+        dst += kB[i][k] * d65[k];
+      }
+      scale[i] = dst / src;
+    }
+    static constexpr double kToRgb[3][3] = {
+        {3.2404542, -1.5371385, -0.4985314}, {-0.9692660, 1.8760108, 0.0415560}, {0.0556434, -0.2040259, 1.0572252}};
+    double adapt[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        adapt[i][j] = 0;
+        for (int k = 0; k < 3; ++k) adapt[i][j] += kBi[i][k] * scale[k] * kB[k][j];
+      }
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        m_[i][j] = 0;
+        for (int k = 0; k < 3; ++k) m_[i][j] += kToRgb[i][k] * adapt[k][j];
+      }
+  }
+
+  void operator()(double L, double a, double b, double rgb[3]) const noexcept {
+    const double fy = (L + 16.0) / 116.0, fx = fy + a / 500.0, fz = fy - b / 200.0;
+    auto inv = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+    const double xyz[3] = {white_[0] * inv(fx), white_[1] * inv(fy), white_[2] * inv(fz)};
+    for (int i = 0; i < 3; ++i) {
+      const double c = m_[i][0] * xyz[0] + m_[i][1] * xyz[1] + m_[i][2] * xyz[2];
+      rgb[i] = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    }
+  }
+
+ private:
+  double white_[3];
+  double m_[3][3];
+};
+
+// Converts samples of any depth up to 16 bits (grey, palette, RGB, CMYK or
+// L*a*b*, with or without alpha) into an 8-bit grey or a 24-bit page: each
+// sample scaled to 8 bits with rounding, alpha composed over white. CMYK
+// inks are taken as the plain subtractive model, (1 - C)(1 - K) and so on:
+// the page carries no profile to do better with.
+void SamplesToPageImage(TIFF* tif, const Layout& l, const std::vector<uint8_t>& raw, uint64_t planeScan,
+                        PageImage* out) {
+  const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.spp > 1;
+  const uint64_t planeSize = planeScan * l.height;
+  const uint32_t maxValue = (uint32_t(1) << l.bps) - 1;
+  // Sample c of pixel x in row y; libtiff hands 16-bit samples over in the
+  // machine's byte order and packs smaller ones from the high bit.
+  auto sample = [&](uint32_t x, uint32_t y, uint32_t c) -> uint32_t {
+    const uint8_t* row = raw.data() + (separate ? c * planeSize : 0) + uint64_t(y) * planeScan;
+    const uint64_t index = separate ? x : uint64_t(x) * l.spp + c;
+    if (l.bps == 8) return row[index];
+    if (l.bps == 16) {
+      uint16_t v;
+      std::memcpy(&v, row + 2 * index, 2);
+      return v;
+    }
+    const uint64_t bit = index * l.bps;
+    uint32_t window = 0;
+    const uint64_t first = bit / 8, last = (bit + l.bps - 1) / 8;
+    for (uint64_t b = first; b <= last; ++b) window = (window << 8) | row[b];
+    return (window >> (8 * (last - first + 1) - (bit % 8) - l.bps)) & maxValue;
+  };
+  const double scale = 1.0 / double(maxValue);
+  const bool minIsWhite = l.photometric == PHOTOMETRIC_MINISWHITE;
+  std::vector<uint32_t> map;
+  if (l.photometric == PHOTOMETRIC_PALETTE) map = ColourMap(tif, l.bps);
+  std::optional<LabToRgb> lab;
+  if (l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB) lab.emplace(tif);
+  const uint32_t alphaAt = l.colourSamples;
+  const uint32_t stride = out->Stride();
+  for (uint32_t y = 0; y < l.height; ++y) {
+    uint8_t* d = out->pixels.data() + uint64_t(y) * stride;
+    for (uint32_t x = 0; x < l.width; ++x) {
+      const double a = l.alpha != 0 ? sample(x, y, alphaAt) * scale : 1.0;
+      if (out->bitsPerPixel == 8) {
+        double v = sample(x, y, 0) * scale;
+        // Min-is-white samples are ink: premultiplied ink over white paper
+        // is the ink itself.
+        if (minIsWhite) v = l.alpha == EXTRASAMPLE_ASSOCALPHA ? 1.0 - v : OverWhite(1.0 - v, a, l.alpha);
+        else v = OverWhite(v, a, l.alpha);
+        d[x] = To8(v);
+        continue;
+      }
+      double rgb[3];
+      if (lab) {
+        // L* is 0..100 over the whole range; a* and b* are signed (CIELab)
+        // or offset by half the range (ICCLab), 1/256 a step in 16 bits.
+        const double L = sample(x, y, 0) * scale * 100.0;
+        double ab[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+          const uint32_t v = sample(x, y, k + 1);
+          const double signedV = l.photometric == PHOTOMETRIC_CIELAB
+                                     ? (l.bps == 8 ? double(int8_t(uint8_t(v))) : double(int16_t(uint16_t(v))) / 256.0)
+                                     : (l.bps == 8 ? double(v) - 128.0 : double(v) / 256.0 - 128.0);
+          ab[k] = signedV;
+        }
+        (*lab)(L, ab[0], ab[1], rgb);
+      } else if (l.photometric == PHOTOMETRIC_SEPARATED) {
+        const double white = 1.0 - sample(x, y, 3) * scale;
+        for (uint32_t k = 0; k < 3; ++k) rgb[k] = (1.0 - sample(x, y, k) * scale) * white;
+      } else if (!map.empty()) {
+        const uint32_t c = map[sample(x, y, 0)];
+        for (int k = 0; k < 3; ++k) rgb[k] = double((c >> (16 - 8 * k)) & 0xFF) / 255.0;
+      } else {
+        for (uint32_t k = 0; k < 3; ++k) rgb[k] = sample(x, y, k) * scale;
+      }
+      d[3 * x] = To8(OverWhite(rgb[2], a, l.alpha));
+      d[3 * x + 1] = To8(OverWhite(rgb[1], a, l.alpha));
+      d[3 * x + 2] = To8(OverWhite(rgb[0], a, l.alpha));
+    }
+  }
+}
+
+// The page through libtiff's own RGBA converter, kept in the file's row
+// order like every other page. kOk or an error code.
+int32_t ReadRgba(TIFF* tif, Stream* s, const Layout& l, PageImage* out) {
+  if (uint64_t(l.width) * l.height * 4 > kMaxDecodedBytes) return kErrNoMemory;
+  TIFFRGBAImage img{};
+  char why[1024] = {};
+  if (!TIFFRGBAImageBegin(&img, tif, 1, why)) return s->libError ? kErrBadFormat : kErrBitsPerPixel;
+  img.req_orientation = img.orientation;
+  std::vector<uint32_t> raster(uint64_t(l.width) * l.height);
+  const int ok = TIFFRGBAImageGet(&img, raster.data(), l.width, l.height);
+  const uint16_t alpha = img.alpha;
+  TIFFRGBAImageEnd(&img);
+  if (!ok || s->libError) return kErrBadFormat;
+  const uint32_t stride = out->Stride();
+  for (uint32_t y = 0; y < l.height; ++y) {
+    uint8_t* d = out->pixels.data() + uint64_t(y) * stride;
+    const uint32_t* p = raster.data() + uint64_t(y) * l.width;
+    for (uint32_t x = 0; x < l.width; ++x, d += 3) {
+      // The converter premultiplies what it hands out with alpha.
+      const uint32_t lift = alpha != 0 ? 255 - TIFFGetA(p[x]) : 0;
+      d[0] = uint8_t(std::min<uint32_t>(255, TIFFGetB(p[x]) + lift));
+      d[1] = uint8_t(std::min<uint32_t>(255, TIFFGetG(p[x]) + lift));
+      d[2] = uint8_t(std::min<uint32_t>(255, TIFFGetR(p[x]) + lift));
+    }
+  }
+  return kOk;
+}
+
 int32_t Decode(TIFF* tif, Stream* s, const Layout& l, PageImage* out) {
   const uint64_t stride = ((uint64_t(l.width) * uint64_t(l.bitsPerPixel) + 31u) / 32u) * 4u;
   if (stride * l.height > kMaxDecodedBytes) return kErrNoMemory;
+  const uint32_t striles = l.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (!StrilesInside(tif, s->Size(), striles)) return kErrBadFormat;
+  auto begin = [&] {
+    out->width = int32_t(l.width);
+    out->height = int32_t(l.height);
+    out->bitsPerPixel = l.bitsPerPixel;
+    out->xDpi = l.xDpi;
+    out->yDpi = l.yDpi;
+    out->palette = l.bitsPerPixel == 8 ? GreyRamp(8) : std::vector<uint32_t>{};
+    out->pixels.assign(stride * l.height, 0);
+  };
+  if (l.route == Route::kRgba) {
+    begin();
+    return ReadRgba(tif, s, l, out);
+  }
   const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.spp > 1;
-  const uint32_t planes = separate ? 3 : 1;  // an alpha plane is not read
+  // Separate planes are read up to the last one used (an unused extra
+  // sample is not read).
+  const uint32_t planes = !separate ? 1 : l.alpha != 0 ? l.colourSamples + 1u : l.colourSamples;
   const uint64_t planeBits = uint64_t(l.bps) * (separate ? 1 : l.spp);
   const uint64_t planeScan = (uint64_t(l.width) * planeBits + 7) / 8;
   const uint64_t planeSize = planeScan * l.height;
   if (planeSize * planes > kMaxDecodedBytes) return kErrNoMemory;
   if (l.photometric == PHOTOMETRIC_YCBCR && !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
     return kErrCompression;
-  const uint32_t striles = l.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-  if (!StrilesInside(tif, s->Size(), striles)) return kErrBadFormat;
 
   std::vector<uint8_t> raw(planeSize * planes);
   if (!l.tiled) {
@@ -400,14 +663,11 @@ int32_t Decode(TIFF* tif, Stream* s, const Layout& l, PageImage* out) {
       }
     }
   }
-  out->width = int32_t(l.width);
-  out->height = int32_t(l.height);
-  out->bitsPerPixel = l.bitsPerPixel;
-  out->xDpi = l.xDpi;
-  out->yDpi = l.yDpi;
-  out->palette.clear();
-  out->pixels.assign(stride * l.height, 0);
-  ToPageImage(tif, l, raw, planeScan, out);
+  begin();
+  if (l.route == Route::kSamples)
+    SamplesToPageImage(tif, l, raw, planeScan, out);
+  else
+    ToPageImage(tif, l, raw, planeScan, out);
   return kOk;
 }
 
@@ -683,8 +943,22 @@ int32_t CopyTags(TIFF* in, TIFF* out, const Layout& l) {
   return kOk;
 }
 
+// Codecs whose pages are copied with their own tags (CopyTags); others
+// would lose what their codec keeps outside the strips.
 bool CopyableCompression(uint16_t c) noexcept {
-  return TypeOfCompression(c) != UNKNOWN_TYPE || c == COMPRESSION_CCITTRLE;
+  switch (c) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JPEG: return true;
+    default: return false;
+  }
 }
 
 // Describe() for the copy: only what the raw strips need to be taken over.

@@ -51,9 +51,72 @@ std::string SetTag(std::string b, uint16_t tag, uint32_t value, uint16_t type = 
   return b;
 }
 
+// Adds a SHORT tag to the first directory, which moves to the end of the
+// file with one more entry (the old one is left where it was, unlinked).
+std::string AddShortTag(std::string b, uint16_t tag, uint16_t value) {
+  const uint32_t ifd = U32(b, 4);
+  const uint16_t n = U16(b, ifd);
+  std::string entries = b.substr(ifd + 2, 12 * std::size_t(n));
+  std::string added(12, '\0');
+  Put16(added, 0, tag);
+  Put16(added, 2, TIFF_SHORT);
+  Put32(added, 4, 1);
+  Put16(added, 8, value);
+  // Entries stay sorted by tag.
+  std::size_t at = 0;
+  while (at < entries.size() && U16(entries, at) < tag) at += 12;
+  entries.insert(at, added);
+  const uint32_t next = U32(b, ifd + 2 + 12 * std::size_t(n));
+  if (b.size() % 2) b += '\0';
+  Put32(b, 4, uint32_t(b.size()));
+  std::string dir(2, '\0');
+  Put16(dir, 0, uint16_t(n + 1));
+  dir += entries + std::string(4, '\0');
+  Put32(dir, dir.size() - 4, next);
+  return b + dir;
+}
+
 std::string NextIfdLink(const std::string& b) {
   const uint32_t ifd = U32(b, 4);
   return std::to_string(ifd + 2 + 12 * U16(b, ifd));
+}
+
+// An RLE8 BMP of w x h with `colours` grey entries over the given runs.
+std::string RleBmp(uint32_t w, uint32_t h, uint32_t colours, const std::string& rle) {
+  std::string b(54, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  const uint32_t dataAt = 54 + 4 * colours;
+  Put32(b, 2, dataAt + uint32_t(rle.size()));
+  Put32(b, 10, dataAt);
+  Put32(b, 14, 40);
+  Put32(b, 18, w);
+  Put32(b, 22, h);
+  Put16(b, 26, 1);
+  Put16(b, 28, 8);
+  Put32(b, 30, 1);
+  Put32(b, 34, uint32_t(rle.size()));
+  Put32(b, 46, colours);
+  for (uint32_t i = 0; i < colours; ++i) b += std::string{char(i), char(i), char(i), '\0'};
+  return b + rle;
+}
+
+// A 16-bit 2 x 2 BMP with bit fields after a 40-byte header.
+std::string BitFields(uint32_t red, uint32_t green, uint32_t blue) {
+  std::string b(66, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 10, 66);
+  Put32(b, 14, 40);
+  Put32(b, 18, 2);
+  Put32(b, 22, 2);
+  Put16(b, 26, 1);
+  Put16(b, 28, 16);
+  Put32(b, 30, 3);
+  Put32(b, 54, red);
+  Put32(b, 58, green);
+  Put32(b, 62, blue);
+  return b + std::string(8, '\x55');
 }
 
 class Hostile : public ::testing::Test {
@@ -108,13 +171,18 @@ TEST_F(Hostile, ReadersGiveTheirErrorCodes) {
        kErrNoMemory},
       {"zero width", SetTag(tif8, TIFFTAG_IMAGEWIDTH, 0), kErrBadFormat},
       {"unknown compression", SetTag(tif8, TIFFTAG_COMPRESSION, 12345), kErrCompression},
-      {"old-style JPEG", SetTag(tif8, TIFFTAG_COMPRESSION, COMPRESSION_OJPEG), kErrCompression},
-      {"16 bits a sample", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 16), kErrBitsPerPixel},
-      {"2 bits a sample", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 2), kErrBitsPerPixel},
-      {"CIE Lab", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB), kErrTiffTag},
-      {"CMYK", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED), kErrTiffTag},
-      {"uncompressed YCbCr", SetTag(Valid(TIFF_UNCOMPRESSED, 24), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR),
-       kErrCompression},
+      {"old-style JPEG over plain samples", SetTag(tif8, TIFFTAG_COMPRESSION, COMPRESSION_OJPEG), kErrBadFormat},
+      {"16 bits a sample over 8-bit strips", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 16), kErrBadFormat},
+      // Depths and colour spaces no reader converts: honest codes, not
+      // "a tag is missing".
+      {"32 bits a sample", SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), kErrBitsPerPixel},
+      {"101 samples a pixel", SetTag(tif8, TIFFTAG_SAMPLESPERPIXEL, 101), kErrBitsPerPixel},
+      {"signed samples", AddShortTag(tif8, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT), kErrBitsPerPixel},
+      {"floating-point samples",
+       AddShortTag(SetTag(tif8, TIFFTAG_BITSPERSAMPLE, 32), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP), kErrBitsPerPixel},
+      {"CIE Lab of one sample", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB), kErrBitsPerPixel},
+      {"CMYK of one sample", SetTag(tif8, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED), kErrBitsPerPixel},
+      {"unknown photometric", SetTag(tif8, TIFFTAG_PHOTOMETRIC, 4321), kErrBitsPerPixel},
       {"broken G4 data", cut, kErrBadFormat},
       {"broken JPEG-in-TIFF data", tjpgBroken, kErrBadFormat},
       {"jpeg cut to 3 bytes", jpg.substr(0, 3), kErrBadFormat},
@@ -132,9 +200,31 @@ TEST_F(Hostile, ReadersGiveTheirErrorCodes) {
       {"bmp with 1000 colours", [&] { std::string b = bmp; Put32(b, 46, 1000); return b; }(), kErrBadFormat},
       {"bmp OS/2 header", [&] { std::string b = bmp; Put32(b, 14, 12); return b; }(), kErrBadFormat},
       {"bmp of 2 planes", [&] { std::string b = bmp; Put16(b, 26, 2); return b; }(), kErrBadFormat},
-      {"bmp of 16 bits", [&] { std::string b = bmp; Put16(b, 28, 16); return b; }(), kErrBitsPerPixel},
-      {"bmp of 32 bits", [&] { std::string b = bmp; Put16(b, 28, 32); return b; }(), kErrBitsPerPixel},
-      {"bmp with bit fields", [&] { std::string b = bmp; Put32(b, 30, 3); return b; }(), kErrCompression},
+      {"bmp of 2 bits", [&] { std::string b = bmp; Put16(b, 28, 2); return b; }(), kErrBitsPerPixel},
+      {"bmp of 64 bits", [&] { std::string b = bmp; Put16(b, 28, 64); return b; }(), kErrBitsPerPixel},
+      {"bmp of 7 bits", [&] { std::string b = bmp; Put16(b, 28, 7); return b; }(), kErrBadFormat},
+      {"bmp of 32 bits beyond the data", [&] { std::string b = bmp; Put16(b, 28, 32); return b; }(), kErrBadFormat},
+      {"bmp with bit fields on 8 bits", [&] { std::string b = bmp; Put32(b, 30, 3); return b; }(), kErrBadFormat},
+      {"bmp holding a JPEG", [&] { std::string b = bmp; Put32(b, 30, 4); return b; }(), kErrCompression},
+      {"bmp bit fields that overlap", BitFields(0xF800, 0x0FE0, 0x001F), kErrBadFormat},
+      {"bmp bit field with a gap", BitFields(0xF800, 0x07E0, 0x0015), kErrBadFormat},
+      {"bmp bit field of nothing", BitFields(0xF800, 0, 0x001F), kErrBadFormat},
+      // Pixels that would come from the colour table's bytes.
+      {"bmp data offset inside the colour table", [&] { std::string b = bmp; Put32(b, 10, 54 + 400); return b; }(),
+       kErrBadFormat},
+      {"bmp data offset inside the header", [&] { std::string b = bmp; Put32(b, 10, 20); return b; }(), kErrBadFormat},
+      // A grey ramp page that names 16 colours: its pixels index up to 255.
+      {"bmp pixels past the palette", [&] { std::string b = bmp; Put32(b, 46, 16); return b; }(), kErrBadFormat},
+      {"bmp RLE8 pixels past the palette", RleBmp(6, 2, 4, std::string("\x06\x05\x00\x00\x06\x01\x00\x01", 8)),
+       kErrBadFormat},
+      {"bmp RLE8 run past its row", RleBmp(6, 2, 256, std::string("\x40\x05\x00\x00\x06\x01\x00\x01", 8)),
+       kErrBadFormat},
+      {"bmp RLE8 absolute run past its row",
+       RleBmp(6, 2, 256, std::string("\x00\x0A" "0123456789" "\x00\x00\x06\x01\x00\x01", 16)), kErrBadFormat},
+      {"bmp RLE8 rows past the image",
+       RleBmp(6, 2, 256, std::string("\x06\x05\x00\x00\x06\x01\x00\x00\x06\x02\x00\x01", 12)), kErrBadFormat},
+      {"bmp RLE8 jump past the image", RleBmp(6, 2, 256, std::string("\x00\x02\x01\x05\x00\x01", 6)),
+       kErrBadFormat},
       {"bmp RLE on 24 bits", [&] { std::string b = Valid(BMP_UNCOMPRESSED, 24); Put32(b, 30, 1); return b; }(),
        kErrBadFormat},
       {"bmp RLE data cut short", bmpRle, kErrBadFormat},
