@@ -293,6 +293,10 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1091, "&Ja"},
     {165, 1092, "&Nein"},
     // The viewer's dialogs.
+    {166, 0, "Drehung"},
+    {166, 1, "OK"},
+    {166, 2, "Abbrechen"},
+    {166, 0x10000 + 1094, "Winkel"},
     {102, 0, "Datei öffnen"},
     {102, 0x10000 + 1000, "Dateityp:"},
     {102, 0x10000 + 1167, "Ordner:"},

@@ -343,6 +343,11 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {197, 0, "Vexo Viewer"},
     // Dialog 155: the pan window (its caption only).
     {155, 0, "Pan Window"},
+    // Dialog 166: Rotate Setting.
+    {166, 0, "Rotate Setting"},
+    {166, 1, "OK"},
+    {166, 2, "Cancel"},
+    {166, 0x10000 + 1094, "Angle"},
     // Dialog 210: Go To Page.
     {210, 0, "Go To Page"},
     {210, 1, "OK"},

@@ -2,6 +2,7 @@
 // scanner interface's messages and closing.
 #include "shell/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -38,6 +39,10 @@
 #include "view/file_list_bar.h"
 #include "view/file_open_dlg.h"
 #include "view/img_info_dlg.h"
+#include "view/rotate_setting_dlg.h"
+#include "shell/shell_save_ui.h"
+#include "view/file_save_dlg.h"
+#include "view/file_list_bar.h"
 #include "shell/frame_placement.h"
 #include "message/message_presenter.h"
 
@@ -74,6 +79,7 @@ CMainFrame::~CMainFrame() {
   app_.Document().disconnect(this);
   app_.Document().ClosePanWindow();
   app_.Document().SetHost(nullptr);
+  app_.Document().Model().SetSaver(nullptr);
 }
 
 bool CMainFrame::Create() {
@@ -133,6 +139,10 @@ bool CMainFrame::Create() {
   doc.SetDisplayOptions(shell::DisplayHalftoneOn(app_.Settings()), app_.Settings().dispGrayScale);
   doc.RestoreLayout(std::clamp(app_.Settings().viewSep, 0, 6), app_.Settings().viewOrder);
   openDialog = [this] { return RunOpenDialog(); };
+  saveUi_ = std::make_unique<shell::ShellSaveUi>(this);
+  saver_ = std::make_unique<CVEXOFileSaver>(*saveUi_, SaveSettingsNow());
+  doc.Model().SetSaver(saver_.get());
+  doc.SetEditSettings(SaveSettingsNow(), app_.Settings().compDiskSpace);
   WireViews();
 
   // What the command line asked for runs as soon as the event loop starts.
@@ -189,8 +199,8 @@ void CMainFrame::BuildCommands() {
   const CVEXOFileInfo& model = app_.Document().Model();
 
   // Close and Crop are only on menus, which editing greys.
-  commands_.Set(cmd::kSave, {{}, [&model] { return model.Total() > 0; }, {}});
-  commands_.Set(cmd::kSavePageAs, {{}, [this, &model] {
+  commands_.Set(cmd::kSave, {[this] { OnSave(); }, [&model] { return model.Total() > 0; }, {}});
+  commands_.Set(cmd::kSavePageAs, {[this] { OnSavePageAs(); }, [this, &model] {
                                      const int v = ActiveView();
                                      return v >= 0 && model.Slot(v).pageIndex >= 0;
                                    }, {}});
@@ -226,11 +236,29 @@ void CMainFrame::BuildCommands() {
                           aplif_->CheckEnableScannerID(aplif_->curScannerId, APL_FEATURE_USER_SHEET, -1) != 0;
                  }, {}});
 
-  commands_.Set(cmd::kUndo, {{}, [&model] { return model.HasUndo(); }, {}});
+  commands_.Set(cmd::kUndo, {[this] {
+                               app_.Document().UndoLastEdit();
+                               commands_.Update();
+                             },
+                             [&model] { return model.HasUndo(); }, {}});
   commands_.Set(cmd::kCrop, {{}, [this] { return Idle() && PageShown(); }, {}});
   commands_.Set(cmd::kAboutImage, {[this] { ShowAboutImage(); }, page, {}});
-  for (uint32_t id : {cmd::kRotate90, cmd::kRotateMinus90, cmd::kRotate180, cmd::kRotate, cmd::kDeleteBlank,
-                      cmd::kReplaceScan})
+  const struct {
+    uint32_t id;
+    int angle;
+  } rotations[] = {{cmd::kRotate90, 9000}, {cmd::kRotateMinus90, 27000}, {cmd::kRotate180, 18000}};
+  for (const auto& r : rotations) {
+    const int angle = r.angle;
+    commands_.Set(r.id, {[this, angle] {
+                           QApplication::setOverrideCursor(Qt::WaitCursor);
+                           app_.Document().RotateActivePage(angle);
+                           QApplication::restoreOverrideCursor();
+                           commands_.Update();
+                         },
+                         page, {}});
+  }
+  commands_.Set(cmd::kRotate, {[this] { OnRotateDialog(); }, page, {}});
+  for (uint32_t id : {cmd::kDeleteBlank, cmd::kReplaceScan})
     commands_.Set(id, {{}, page, {}});
   commands_.Set(cmd::kPanWindow, {[this] { app_.Document().TogglePanWindow(this); }, page,
                                   [this] { return app_.Document().PanShown(); }});
@@ -253,7 +281,11 @@ void CMainFrame::BuildCommands() {
   }
   commands_.Set(cmd::kInsertPrev, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
   commands_.Set(cmd::kInsertNext, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
-  commands_.Set(cmd::kDeletePage, {{}, [this, &model] { return PageShown() && model.CanDeletePage(ActiveView()); }, {}});
+  commands_.Set(cmd::kDeletePage, {[this] {
+                                     app_.Document().DeleteActivePage();
+                                     commands_.Update();
+                                   },
+                                   [this, &model] { return PageShown() && model.CanDeletePage(ActiveView()); }, {}});
   commands_.Set(cmd::kScrollTool, {[&doc] { doc.SetToolMode(CBelvAppDoc::kToolScroll); }, idle,
                                     [&doc] { return doc.ToolMode() == CBelvAppDoc::kToolScroll; }});
   commands_.Set(cmd::kMagnifyTool, {[&doc] { doc.SetToolMode(CBelvAppDoc::kToolMagnify); }, idle,
@@ -262,8 +294,10 @@ void CMainFrame::BuildCommands() {
   // The document's commands.
   commands_.Set(cmd::kOpen, {[this] { OnFileOpen(); }, idle, {}});
   commands_.Set(cmd::kClose, {[this, &doc] {
-                                doc.Model().Finish(true);
+                                // A save that could not be written keeps the working file.
+                                if (!doc.Model().Finish(true)) return;
                                 doc.CloseDocument();
+                                commands_.Update();
                               },
                               [this, &model] { return Idle() && !model.Pages().empty(); }, {}});
   commands_.Set(cmd::kNextPage, {[&doc] { doc.NextPage(); }, [&doc, &model] {
@@ -394,7 +428,7 @@ void CMainFrame::OnFileOpen() {
     return;
   }
   if (openDialog) {
-    doc.Model().Finish(true);
+    if (!doc.Model().Finish(true)) return;
     const int active = doc.ActiveView();
     doc.Model().RememberFiles(active >= 0 ? doc.Model().Slot(active).side : 1, doc.ActivePage());
     const OpenChoice choice = openDialog();
@@ -430,6 +464,84 @@ void CMainFrame::ShowAboutImage() {
   if (v < 0) return;
   view::CBelvImgInfoDlg dialog(view::MakeImgInfoValues(app_.Document().Model(), v, Pane(v)->Dib()), this);
   dialog.exec();
+}
+
+SaveSettings CMainFrame::SaveSettingsNow() const {
+  const shell::AppSettings& s = app_.Settings();
+  SaveSettings out;
+  out.jpegQuality = s.compJpegQ >= 1 && s.compJpegQ <= 100 ? s.compJpegQ : 75;
+  out.compTiff1Bit = s.compTiff1BitBW;
+  out.compTiff4Bit = s.compTiff4BitGR;
+  out.compTiff8Bit = s.compTiff8BitGR;
+  out.compTiff24Bit = s.compTiff24BitCLR;
+  return out;
+}
+
+void CMainFrame::OnSave() {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  if (model.Total() <= 0) return;
+  saver_->SetSettings(SaveSettingsNow());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int active = doc.ActiveView();
+  model.RememberFiles(active >= 0 ? model.Slot(active).side : 1, doc.ActivePage());
+  const bool saved = model.Finish(false);
+  QApplication::restoreOverrideCursor();
+  // Not written (a full disk …): every edit is still there for another try.
+  if (!saved) return;
+  doc.ShowReopened(model.ReopenFiles());
+  commands_.Update();
+}
+
+void CMainFrame::OnSavePageAs() {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  // The side the user looks at, as the file list tells it.
+  const int sideState = fileList_ ? fileList_->SideState() : 0;
+  if (sideState < 0) return;
+  const int side = doc.PairDisplay() && sideState == 2 ? 2 : 1;
+  const int current = doc.ActivePage();
+  if (current <= 0) return;
+  shell::AppSettings& settings = app_.Settings();
+  if (settings.saveAsFilePath.empty()) settings.saveAsFilePath = platform::ProgramFolder() + "Image";
+  const std::string filter =
+      "TIFF File (*.tif)|*.tif|PDF File (*.pdf)|*.pdf|Bitmap File (*.bmp)|*.bmp|Jpeg File (*.jpg)|*.jpg||";
+  view::CBelvFileDialog dialog("tif", settings.saveAsFilePath + "/", filter, this);
+  const bool factoryTest =
+      platform::ini::ReadInt(platform::ProgramFolder() + "ScanOpt.ini", "Special", "FactoryTest", 0) != 0;
+  dialog.EnablePageRange(1, doc.Total(), current, {0, 3, 1, 2}, factoryTest);
+  dialog.SetWorkingFile(&model);
+  dialog.SelectFilterIndex(std::clamp(settings.saveAsFileExt, 0, 3));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string path = dialog.FinalPath();
+  settings.saveAsFileExt = dialog.ChosenFilterIndex();
+  settings.saveAsFilePath = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+  int from = current, to = current;
+  if (dialog.RangeChoice() == view::kRangeAll) {
+    from = 1;
+    to = doc.Total();
+  } else if (dialog.RangeChoice() == view::kRangePages) {
+    from = dialog.From();
+    to = dialog.To();
+  }
+  saver_->SetSettings(SaveSettingsNow());
+  model.SetPrintSide(side);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  saver_->SavePageAs(model, from, to, side, path);
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnRotateDialog() {
+  CBelvAppDoc& doc = app_.Document();
+  if (doc.ActiveView() < 0) return;
+  view::CRotateSettingDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int angle = CBelvAppDoc::RotationOfTyped(dialog.Angle());
+  if (angle == 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  doc.RotateActivePage(angle);
+  QApplication::restoreOverrideCursor();
+  commands_.Update();
 }
 
 void CMainFrame::OnGoToPage() {
@@ -643,7 +755,11 @@ uint32_t CMainFrame::OpenHelp() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  app_.Document().Model().Finish(true);
+  if (!app_.Document().Model().Finish(true)) {
+    // Edits that could not be saved stay open for another try or another name.
+    event->ignore();
+    return;
+  }
   SaveBarState();
   shell::WindowRect current;
   const QRect r = geometry();

@@ -3,6 +3,7 @@
 #include "view/belv_doc.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "view/belv_app_view.h"
 #include "view/belv_pan_wnd.h"
@@ -184,7 +185,7 @@ void CBelvAppDoc::PrevPage() {
   ActivateSide(firstPage_, pairDisplay_ ? side : 0);
 }
 
-void CBelvAppDoc::GoToPage(int page, int side) {
+void CBelvAppDoc::GoToPage(int page, int side, bool refresh) {
   if (total_ <= 0) return;
   page = std::clamp(page, 1, total_);
   if (side == 0) {
@@ -192,7 +193,7 @@ void CBelvAppDoc::GoToPage(int page, int side) {
     side = active >= 0 && pairDisplay_ ? model_.Slot(active).side : 0;
   }
   const int first = model_.FirstPageOfScreen(page);
-  if (first != firstPage_ || ActiveView() < 0) {
+  if (refresh || first != firstPage_ || ActiveView() < 0) {
     SaveScrollStates();
     firstPage_ = first;
     model_.FillViewSlots(firstPage_);
@@ -336,4 +337,102 @@ void CBelvAppDoc::NotifyPan(const view::CBelvAppView& v, int mode) {
 void CBelvAppDoc::ReattachPan(view::CBelvAppView& v) {
   if (pan_.isNull() || v.ImageState() != view::CBelvAppView::kImageLoaded) return;
   pan_->Attach(v);
+}
+
+// ---- page edits -------------------------------------------------------------------
+
+int CBelvAppDoc::RotationOfTyped(double degrees) noexcept {
+  int angle = int(degrees * 100 + (degrees < 0 ? -0.5 : 0.5));  // two decimals, exactly
+  if (angle < 0) angle += 36000;
+  return angle == 0 || angle == 36000 || angle == -36000 ? 0 : angle;
+}
+
+namespace {
+
+// Rotates one view's image and writes it to a new edit file; its number,
+// or −1 after a reported failure (the view shows its page unchanged again).
+int RotateInto(CVEXOFileInfo& model, view::CBelvAppView& v, int angle, const SaveSettings& settings) {
+  const VEXO_VIEW_SLOT_INF slot = model.Slot(v.ViewIndex());
+  int bits = 0;
+  const int sourceType = CDIB::GetPageFileType(slot.path, slot.pageInPath);
+  CDIB::GetImageFileAttributes(slot.path, slot.pageInPath, &bits, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CVexoDIB& dib = v.Dib();
+  if (!dib.RotateImage(angle, 0, 0)) {
+    CVexoDIB::ShowError();
+    v.Refresh();
+    return -1;
+  }
+  std::string path;
+  const int number = model.NewEditFile(&path);
+  dib.SetJpegQuality(settings.jpegQuality);
+  if (!dib.Write2File(path, EditWriteType(settings, sourceType, bits, dib.GetDIBitCount()))) {
+    CVexoDIB::ShowError();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    v.Refresh();
+    return -1;
+  }
+  return number;
+}
+
+}  // namespace
+
+int CBelvAppDoc::RotateActivePage(int angle) {
+  const int active = ActiveView();
+  view::CBelvAppView* v = View(active);
+  if (!v || angle == 0) return 0;
+  if (cropState_ != 0) {
+    cropState_ = 1;
+    if (cropDialogState) cropDialogState(1);
+  }
+  const int partner = PartnerView(active);
+  view::CBelvAppView* pv = View(partner);
+  if (pv && pv->ImageState() != view::CBelvAppView::kImageLoaded) pv = nullptr;
+  if (!model_.CheckBeforeEdit(active, pv ? partner : -1, &v->Dib(), pv ? &pv->Dib() : nullptr, compDiskSpaceMb_))
+    return 0;
+  model_.SetViewState(active, kViewModeFitWindow, 0, 0, 0);
+  const int number = RotateInto(model_, *v, angle, editSettings_);
+  if (number < 0) return 0;
+  const int partnerNumber = pv ? RotateInto(model_, *pv, angle, editSettings_) : -1;
+  model_.SaveUndo(active, kUndoRotateCrop);
+  model_.SetPageEdit(active, kUndoRotateCrop, number, pv ? partner : -1, partnerNumber);
+  // The panes already hold the turned images: fitted again, not reloaded.
+  for (view::CBelvAppView* shown : {v, partnerNumber >= 0 ? pv : nullptr}) {
+    if (!shown) continue;
+    shown->ImageChanged();
+    shown->Fit(view::FitKind::kWindow);
+  }
+  emit viewsRefreshed();
+  return 1;
+}
+
+int CBelvAppDoc::DeleteActivePage() {
+  const int active = ActiveView();
+  if (active < 0 || !model_.CanDeletePage(active)) return 0;
+  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  const int page = model_.Slot(active).page;
+  const int partner = PartnerView(active);
+  model_.SaveUndo(active, kUndoDelete);
+  if (!model_.DeletePage(active, partner)) return 0;
+  SetCounters(model_.Total(), firstPage_);
+  GoToPage(std::min(page, total_), 0, true);
+  emit workingFileChanged();
+  return 1;
+}
+
+int CBelvAppDoc::UndoLastEdit() {
+  int pageToShow = 0;
+  const int kind = model_.Undo(&pageToShow);
+  if (kind == kUndoNone) return kind;
+  SetCounters(model_.Total(), firstPage_);
+  if (kind == kUndoRotateCrop || kind == kUndoReplace) {
+    const int active = ActiveView();
+    model_.FillViewSlots(firstPage_);
+    RefreshViews();
+    if (active >= 0 && host_) host_->SetActivePane(active);
+  } else {
+    GoToPage(std::max(1, pageToShow), 0, true);
+  }
+  emit workingFileChanged();
+  return kind;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/file_saver.h"
 #include "model/vexo_file_info.h"
 #include "res/commands.h"
 #include "shell/command_table.h"
@@ -122,6 +123,9 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   void OnGoToPage();
   // About Image for the active view's page.
   void ShowAboutImage();
+  void OnSave();
+  void OnSavePageAs();
+  void OnRotateDialog();
   view::CResizableDlgBar* FileList() const noexcept { return fileList_; }
 
   // What the scanner interface's messages do (also reachable directly).
@@ -147,6 +151,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   bool ScanSettingListRule();
   void ToggleBar(QToolBar* bar);
   void WireViews();
+  SaveSettings SaveSettingsNow() const;
   OpenChoice RunOpenDialog();
   void ShowPagePopup(QPoint globalPos);
   void ForZoomTargets(const std::function<void(view::CBelvAppView&)>& fn);
@@ -171,6 +176,8 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   std::array<QLabel*, kStatusPanes> panes_{};
   std::unique_ptr<QMenu> pagePopup_;
   view::CResizableDlgBar* fileList_ = nullptr;
+  std::unique_ptr<SaveUi> saveUi_;
+  std::unique_ptr<CVEXOFileSaver> saver_;
 
   int editState_ = 0;
   bool prescan_ = false;

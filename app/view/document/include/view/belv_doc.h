@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "model/file_saver.h"
 #include "model/vexo_file_info.h"
 #include "view/belv_pan_wnd.h"
 #include "view/view_geometry.h"
@@ -100,8 +101,9 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   void NextPage();
   void PrevPage();
   // Shows the screen holding page (clamped to 1 … total) and activates the
-  // view showing the side given (0: the active view's side).
-  void GoToPage(int page, int side = 0);
+  // view showing the side given (0: the active view's side). refresh: the
+  // views are refreshed even when the screen stays (after an edit).
+  void GoToPage(int page, int side = 0, bool refresh = false);
   // The active view's page (0 without one).
   int ActivePage() const;
   void SetViewCount(int views);
@@ -112,6 +114,23 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   bool ActivateNextView(int from);
   void ActivateView(int index);
   int ActiveView() const;  // the active pane showing a page, −1
+
+  // ---- page edits (the active view's page; both sides of a pair) -------------
+  // What edits read: the compression settings, the JPEG quality and the
+  // free-space margin in megabytes.
+  void SetEditSettings(const SaveSettings& settings, int compDiskSpaceMb) noexcept {
+    editSettings_ = settings;
+    compDiskSpaceMb_ = compDiskSpaceMb;
+  }
+  const SaveSettings& EditSettings() const noexcept { return editSettings_; }
+  // Turns the page by angle hundredths of a degree into new edit files. 1
+  // when turned; 0 after a refused check or a reported failure.
+  int RotateActivePage(int angle);
+  // The angle a typed value gives (degrees, two decimals), 0 for none.
+  static int RotationOfTyped(double degrees) noexcept;
+  int DeleteActivePage();
+  // Undoes the last edit; its kind, or kUndoNone.
+  int UndoLastEdit();
 
   // ---- tools ----------------------------------------------------------------
   int ToolMode() const noexcept { return toolMode_; }
@@ -163,6 +182,8 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   std::array<QCursor, 7> cursors_{QCursor(Qt::ArrowCursor), QCursor(Qt::CrossCursor), QCursor(Qt::SizeAllCursor),
                                   QCursor(Qt::OpenHandCursor), QCursor(Qt::ClosedHandCursor),
                                   QCursor(Qt::WaitCursor), QCursor(Qt::CrossCursor)};
+  SaveSettings editSettings_;
+  int compDiskSpaceMb_ = 1;
   QPointer<view::CBelvPanWnd> pan_;
   bool panWasOpen_ = false;
 };
