@@ -444,6 +444,43 @@ TEST_F(AppTest, OpensCommandLineFilesAndPagesThroughThem) {
   EXPECT_EQ(Read("Window", "ViewSep"), "5");
 }
 
+// Edits made with the commands survive Save and reopening.
+TEST_F(AppTest, DeleteRotateSaveAndReopen) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  const std::string tif = program.File("doc.tif");
+  for (int p = 1; p <= 3; ++p) ASSERT_EQ(zoimg::WritePage(tif, zoimg::TIFF_UNCOMPRESSED, TextPage(p, 400, 600), 75), zoimg::kOk);
+  ASSERT_TRUE(app.InitInstance({"Vistel", tif}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  CBelvAppDoc& doc = app.Document();
+  for (int i = 0; i < 20 && doc.Total() == 0; ++i) QApplication::processEvents();
+  ASSERT_EQ(doc.Total(), 3);
+  EXPECT_FALSE(f.Commands().IsEnabled(cmd::kUndo));
+  doc.GoToPage(2);
+  ASSERT_TRUE(f.Commands().Run(cmd::kDeletePage));
+  EXPECT_EQ(doc.Total(), 2);
+  EXPECT_TRUE(f.Commands().IsEnabled(cmd::kUndo));
+  doc.GoToPage(1);
+  ASSERT_TRUE(f.Commands().Run(cmd::kRotate90));
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBSize(), QSize(600, 400));
+  // Nothing on disk has changed yet.
+  EXPECT_EQ(zoimg::GetTotalPage(tif), 3);
+  ASSERT_TRUE(f.Commands().Run(cmd::kSave));
+  EXPECT_EQ(zoimg::GetTotalPage(tif), 2);
+  int bits = 0, w = 0, h = 0;
+  zoimg::GetImageFileAttributes(tif, 1, &bits, &w, &h, nullptr, nullptr, nullptr);
+  EXPECT_EQ(QSize(w, h), QSize(600, 400));
+  // The saved file is open again, unmodified, at the page that was shown.
+  EXPECT_EQ(doc.Total(), 2);
+  EXPECT_EQ(doc.ActivePage(), 1);
+  EXPECT_FALSE(f.Commands().IsEnabled(cmd::kUndo));
+  EXPECT_TRUE(presenter.Codes().empty());
+  f.close();
+  app.ExitInstance();
+}
+
 // Pairs: each page takes two panes, the "-C" side first.
 TEST_F(AppTest, OpensPairsSideBySide) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");

@@ -23,6 +23,7 @@
 #include "view/belv_doc.h"
 #include "view/belv_pan_wnd.h"
 #include "view/go_to_page_dlg.h"
+#include "view/rotate_setting_dlg.h"
 #include "view/view_geometry.h"
 
 namespace {
@@ -131,6 +132,29 @@ TEST(ViewGeometry, PanResizeKeepsTheAspectRatioWithinTheLimits) {
 TEST(ViewGeometry, CropRectangleMirrorsByTheImageSizes) {
   EXPECT_EQ(view::MirrorRect(QRect(100, 50, 200, 100), {1000, 500}, {500, 1000}), QRect(50, 100, 100, 200));
   EXPECT_EQ(view::MirrorRect(QRect(1, 1, 3, 3), {10, 10}, {10, 10}), QRect(1, 1, 3, 3));
+}
+
+TEST(RotateSetting, TypedAnglesBecomeRotations) {
+  struct Case {
+    double typed;
+    int angle;
+  } cases[] = {{-90, 27000}, {90, 9000}, {45.5, 4550}, {360, 0}, {-360, 0}, {0, 0}, {-0.01, 35999}, {359.99, 35999}};
+  for (const Case& c : cases) EXPECT_EQ(CBelvAppDoc::RotationOfTyped(c.typed), c.angle) << c.typed;
+}
+
+TEST(RotateSetting, TheNumberBoxTakesThreeDigitsTwoDecimalsAndAMinus) {
+  view::CNumEditCtrl edit(3, 2, true);
+  for (const char* ok : {"", "-", "360", "-360.00", "45.5", "0.", "-.5"}) EXPECT_TRUE(edit.Accepts(ok)) << ok;
+  for (const char* bad : {"1000", "1.234", "--1", "1-", "a", "1,5", "+1"}) EXPECT_FALSE(edit.Accepts(bad)) << bad;
+  // Out of range is refused when OK is pressed: the dialog stays open.
+  view::CRotateSettingDlg dialog;
+  dialog.Edit()->setText("361");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), 0);
+  dialog.Edit()->setText("-90");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+  EXPECT_EQ(dialog.Angle(), -90.0);
 }
 
 TEST(GoToPage, TypedValuesAboveTheTotalGoToTheLastPage) {
@@ -392,6 +416,43 @@ TEST_F(DocTest, AnUnreadablePageShowsMessageSevenAndTheOthersStill) {
   bool sawSeven = false;
   for (const auto& call : presenter.Calls()) sawSeven |= call.code == 7;
   EXPECT_TRUE(sawSeven);
+}
+
+TEST_F(DocTest, RotationTurnsBothSidesOfAPairAndUndoBringsThemBack) {
+  const std::string main = WriteFile("P.tif", 2, 1, 400, 300);
+  WriteFile("P-C.tif", 2, 5, 200, 100);
+  ASSERT_EQ(doc->OpenChosenFiles({main}, true), 1);
+  panes.SetActivePane(1);
+  ASSERT_EQ(doc->RotateActivePage(9000), 1);
+  EXPECT_EQ(panes.Pane(1)->Dib().GetDIBSize(), QSize(300, 400));
+  EXPECT_EQ(panes.Pane(0)->Dib().GetDIBSize(), QSize(100, 200));
+  // The turned page is what the model shows from now on.
+  doc->NextPage();
+  doc->PrevPage();
+  EXPECT_EQ(panes.Pane(1)->Dib().GetDIBSize(), QSize(300, 400));
+  EXPECT_EQ(PageNumberOf(*panes.Pane(1)), 1);
+  EXPECT_EQ(doc->UndoLastEdit(), kUndoRotateCrop);
+  EXPECT_EQ(panes.Pane(1)->Dib().GetDIBSize(), QSize(400, 300));
+  EXPECT_EQ(panes.Pane(0)->Dib().GetDIBSize(), QSize(200, 100));
+  EXPECT_EQ(doc->UndoLastEdit(), kUndoNone);
+}
+
+TEST_F(DocTest, DeletingAPageShowsTheSameNumberAndUndoRestoresIt) {
+  doc->RestoreLayout(1, 1);
+  ASSERT_EQ(doc->OpenChosenFiles({WriteFile("four.tif", 4)}, false), 1);
+  doc->GoToPage(4);
+  ASSERT_EQ(doc->ActivePage(), 4);
+  ASSERT_EQ(doc->DeleteActivePage(), 1);  // the last page: the new last one shows
+  EXPECT_EQ(doc->Total(), 3);
+  EXPECT_EQ(doc->ActivePage(), 3);
+  doc->GoToPage(2);
+  ASSERT_EQ(doc->DeleteActivePage(), 1);
+  EXPECT_EQ(doc->ActivePage(), 2);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(doc->ActiveView())), 3);
+  EXPECT_EQ(doc->UndoLastEdit(), kUndoDelete);
+  EXPECT_EQ(doc->Total(), 3);
+  EXPECT_EQ(doc->ActivePage(), 2);
+  EXPECT_EQ(PageNumberOf(*panes.Pane(doc->ActiveView())), 2);
 }
 
 // Files a user may hand over: each bad one gets its message, the good
