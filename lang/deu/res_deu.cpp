@@ -20,8 +20,8 @@ constexpr VistelResString kStrings[] = {
     {10008, "Die Datei konnte nicht gelöscht werden."},  // 0x09
     {10009, "Der Ordner konnte nicht erstellt werden."},  // 0x0A
     {10010, "Der Ordner ist nicht vorhanden."},  // 0x0B
-    {10011, "Das Laufwerk ist nicht bereit."},  // 0x0C
-    {10012, "Der Dateiname ist zu lang."},  // 0x0D
+    {10011, "Bitte ziehen Sie mit der Maus den Bereich auf, der zugeschnitten werden soll."},  // 0x0C
+    {10012, "Mit 'OK' wird der ausgewählte Bereich zugeschnitten."},  // 0x0D
     {10013, "Die Datei konnte nicht umbenannt werden."},  // 0x0E
     {10014, "Der Datenträger ist voll."},  // 0x0F
     {10015, "Der Scanner ist nicht angeschlossen.\nBitte prüfen Sie das Kabel und die Stromversorgung des Scanners."},  // 0x10
@@ -293,6 +293,9 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1091, "&Ja"},
     {165, 1092, "&Nein"},
     // The viewer's dialogs.
+    {175, 0, "Zuschneiden"},
+    {175, 1, "OK"},
+    {175, 2, "Beenden"},
     {166, 0, "Drehung"},
     {166, 1, "OK"},
     {166, 2, "Abbrechen"},

@@ -21,8 +21,8 @@ constexpr VistelResString kStrings[] = {
     {10008, "Failed to delete the file."},  // 0x09
     {10009, "Failed to create the folder."},  // 0x0A
     {10010, "The folder does not exist."},  // 0x0B
-    {10011, "The drive is not ready."},  // 0x0C
-    {10012, "The file name is too long."},  // 0x0D
+    {10011, "Please set the cropping area by dragging the mouse."},  // 0x0C
+    {10012, "Selected area is cropped by 'OK' button."},  // 0x0D
     {10013, "Failed to rename the file."},  // 0x0E
     {10014, "The disk is full."},  // 0x0F
     {10015, "The scanner is not connected.\nPlease check the cable and the power of the scanner."},  // 0x10
@@ -343,6 +343,10 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {197, 0, "Vexo Viewer"},
     // Dialog 155: the pan window (its caption only).
     {155, 0, "Pan Window"},
+    // Dialog 175: Crop.
+    {175, 0, "Crop"},
+    {175, 1, "OK"},
+    {175, 2, "Exit"},
     // Dialog 166: Rotate Setting.
     {166, 0, "Rotate Setting"},
     {166, 1, "OK"},

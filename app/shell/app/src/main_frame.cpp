@@ -40,6 +40,7 @@
 #include "view/file_open_dlg.h"
 #include "view/img_info_dlg.h"
 #include "view/rotate_setting_dlg.h"
+#include "view/image_crop_exec_dlg.h"
 #include "shell/shell_save_ui.h"
 #include "view/file_save_dlg.h"
 #include "view/file_list_bar.h"
@@ -241,7 +242,7 @@ void CMainFrame::BuildCommands() {
                                commands_.Update();
                              },
                              [&model] { return model.HasUndo(); }, {}});
-  commands_.Set(cmd::kCrop, {{}, [this] { return Idle() && PageShown(); }, {}});
+  commands_.Set(cmd::kCrop, {[this] { OnCrop(); }, [this] { return Idle() && PageShown(); }, {}});
   commands_.Set(cmd::kAboutImage, {[this] { ShowAboutImage(); }, page, {}});
   const struct {
     uint32_t id;
@@ -529,6 +530,32 @@ void CMainFrame::OnSavePageAs() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   saver_->SavePageAs(model, from, to, side, path);
   QApplication::restoreOverrideCursor();
+}
+
+view::CImageCropExecDlg* CMainFrame::CropDialog() const noexcept {
+  return static_cast<view::CImageCropExecDlg*>(cropDialog_.data());
+}
+
+void CMainFrame::OnCrop() {
+  CBelvAppDoc& doc = app_.Document();
+  const int active = doc.ActiveView();
+  if (active < 0 || cropDialog_) return;
+  const int partner = doc.PartnerView(active);
+  view::CBelvAppView* pv = partner >= 0 ? Pane(partner) : nullptr;
+  if (pv && pv->ImageState() != view::CBelvAppView::kImageLoaded) pv = nullptr;
+  if (!doc.Model().CheckBeforeEdit(active, pv ? partner : -1, &Pane(active)->Dib(), pv ? &pv->Dib() : nullptr,
+                                   app_.Settings().compDiskSpace))
+    return;
+  doc.SetEditSettings(SaveSettingsNow(), app_.Settings().compDiskSpace);
+  doc.BeginCrop();
+  SetEditState(1);  // scanning and the other editing dialogs wait
+  auto* dialog = new view::CImageCropExecDlg(doc, this);
+  cropDialog_ = dialog;
+  connect(dialog, &view::CImageCropExecDlg::finishedCrop, this, [this] {
+    SetEditState(0);
+    commands_.Update();
+  });
+  cropDialog_->show();
 }
 
 void CMainFrame::OnRotateDialog() {

@@ -32,6 +32,10 @@
 #include "view/belv_doc.h"
 #include "shell/main_frame.h"
 #include "view/file_list_bar.h"
+#include "view/image_crop_exec_dlg.h"
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include "message/scripted_presenter.h"
 #include "testsupport/temp_env.h"
 
@@ -476,6 +480,68 @@ TEST_F(AppTest, DeleteRotateSaveAndReopen) {
   EXPECT_EQ(doc.Total(), 2);
   EXPECT_EQ(doc.ActivePage(), 1);
   EXPECT_FALSE(f.Commands().IsEnabled(cmd::kUndo));
+  EXPECT_TRUE(presenter.Codes().empty());
+  f.close();
+  app.ExitInstance();
+}
+
+// Crop: the dialog waits for a rectangle, OK crops the page to it, the
+// whole image crops nothing, Exit ends the crop mode.
+TEST_F(AppTest, CropDialogCropsTheDraggedRectangle) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  const std::string tif = program.File("crop.tif");
+  ASSERT_EQ(zoimg::WritePage(tif, zoimg::TIFF_UNCOMPRESSED, TextPage(1, 400, 300), 75), zoimg::kOk);
+  ASSERT_TRUE(app.InitInstance({"Vistel", tif}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  CBelvAppDoc& doc = app.Document();
+  for (int i = 0; i < 20 && doc.Total() == 0; ++i) QApplication::processEvents();
+  ASSERT_EQ(doc.Total(), 1);
+  view::CBelvAppView& v = *f.Panes()->View(0);
+  v.ActualSize();
+  ASSERT_TRUE(f.Commands().Run(cmd::kCrop));
+  view::CImageCropExecDlg* dialog = f.CropDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->State(), 1);
+  EXPECT_FALSE(dialog->OkButton()->isEnabled());
+  EXPECT_FALSE(f.Commands().IsEnabled(cmd::kScan));
+  QApplication::processEvents();
+  // Drag from image pixel (50, 40) to (250, 140).
+  QWidget* port = v.viewport();
+  const QPoint o = v.ImageOrigin();
+  QTest::mousePress(port, Qt::LeftButton, {}, o + QPoint(50, 40));
+  QMouseEvent move(QEvent::MouseMove, QPointF(o + QPoint(250, 140)), port->mapToGlobal(QPointF(o + QPoint(250, 140))),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(port, &move);
+  QTest::mouseRelease(port, Qt::LeftButton, {}, o + QPoint(250, 140));
+  EXPECT_EQ(dialog->State(), 3);
+  EXPECT_TRUE(dialog->OkButton()->isEnabled());
+  EXPECT_EQ(v.CropRect(), QRect(50, 40, 200, 100));
+  if (const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR"); shots && *shots) {
+    fs::create_directories(shots);
+    QApplication::processEvents();
+    f.grab().save(QStringLiteral("%1/crop_rectangle.png").arg(shots));
+    dialog->grab().save(QStringLiteral("%1/crop_dialog.png").arg(shots));
+  }
+  dialog->OkButton()->click();
+  EXPECT_EQ(v.Dib().GetDIBSize(), QSize(200, 100));
+  EXPECT_EQ(dialog->State(), 1);
+  EXPECT_TRUE(f.Commands().IsEnabled(cmd::kUndo));
+  // The whole image: nothing is cropped and the undo record stays the crop's.
+  v.SetCropRect(QRect(QPoint(0, 0), v.Dib().GetDIBSize()));
+  doc.SetCropState(3);
+  dialog->OkButton()->click();
+  EXPECT_EQ(v.Dib().GetDIBSize(), QSize(200, 100));
+  ASSERT_TRUE(f.Commands().Run(cmd::kUndo));
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBSize(), QSize(400, 300));
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->property("ctrlId").toInt() == 2) b->click();  // Exit
+  QApplication::processEvents();
+  EXPECT_EQ(doc.CropState(), 0);
+  EXPECT_EQ(doc.ToolMode(), CBelvAppDoc::kToolScroll);
+  EXPECT_TRUE(f.Idle());
   EXPECT_TRUE(presenter.Codes().empty());
   f.close();
   app.ExitInstance();

@@ -162,7 +162,7 @@ void CBelvAppDoc::NextPage() {
   const int side = active >= 0 ? model_.Slot(active).side : 0;
   const int offset = active >= 0 ? model_.Slot(active).page - firstPage_ : 0;
   SaveScrollStates();
-  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  ResetRunningCrop();
   firstPage_ += step;
   model_.FillViewSlots(firstPage_);
   firstPage_ = model_.FirstPage();
@@ -177,7 +177,7 @@ void CBelvAppDoc::PrevPage() {
   const int active = ActiveView();
   const int side = active >= 0 ? model_.Slot(active).side : 0;
   SaveScrollStates();
-  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  ResetRunningCrop();
   firstPage_ = std::max(1, firstPage_ - Step());
   model_.FillViewSlots(firstPage_);
   firstPage_ = model_.FirstPage();
@@ -193,6 +193,7 @@ void CBelvAppDoc::GoToPage(int page, int side, bool refresh) {
     side = active >= 0 && pairDisplay_ ? model_.Slot(active).side : 0;
   }
   const int first = model_.FirstPageOfScreen(page);
+  ResetRunningCrop();
   if (refresh || first != firstPage_ || ActiveView() < 0) {
     SaveScrollStates();
     firstPage_ = first;
@@ -288,6 +289,13 @@ void CBelvAppDoc::ActivateView(int index) {
 
 // ---- tools --------------------------------------------------------------------------------
 
+void CBelvAppDoc::ResetRunningCrop() {
+  if (cropState_ == 0) return;
+  cropState_ = 1;
+  ClearCropRects();
+  if (cropDialogState) cropDialogState(1);
+}
+
 void CBelvAppDoc::ClearCropRects() {
   for (int i = 0; i < kViewCount; ++i)
     if (view::CBelvAppView* v = View(i)) {
@@ -381,10 +389,7 @@ int CBelvAppDoc::RotateActivePage(int angle) {
   const int active = ActiveView();
   view::CBelvAppView* v = View(active);
   if (!v || angle == 0) return 0;
-  if (cropState_ != 0) {
-    cropState_ = 1;
-    if (cropDialogState) cropDialogState(1);
-  }
+  ResetRunningCrop();
   const int partner = PartnerView(active);
   view::CBelvAppView* pv = View(partner);
   if (pv && pv->ImageState() != view::CBelvAppView::kImageLoaded) pv = nullptr;
@@ -409,7 +414,7 @@ int CBelvAppDoc::RotateActivePage(int angle) {
 int CBelvAppDoc::DeleteActivePage() {
   const int active = ActiveView();
   if (active < 0 || !model_.CanDeletePage(active)) return 0;
-  if (toolMode_ == kToolCrop) toolMode_ = kToolScroll;
+  ResetRunningCrop();
   const int page = model_.Slot(active).page;
   const int partner = PartnerView(active);
   model_.SaveUndo(active, kUndoDelete);
@@ -424,6 +429,7 @@ int CBelvAppDoc::UndoLastEdit() {
   int pageToShow = 0;
   const int kind = model_.Undo(&pageToShow);
   if (kind == kUndoNone) return kind;
+  ResetRunningCrop();
   SetCounters(model_.Total(), firstPage_);
   if (kind == kUndoRotateCrop || kind == kUndoReplace) {
     const int active = ActiveView();
@@ -435,4 +441,79 @@ int CBelvAppDoc::UndoLastEdit() {
   }
   emit workingFileChanged();
   return kind;
+}
+
+void CBelvAppDoc::BeginCrop() {
+  toolMode_ = kToolCrop;
+  cropState_ = 1;
+  ClearCropRects();
+}
+
+void CBelvAppDoc::EndCrop() {
+  cropState_ = 0;
+  toolMode_ = kToolScroll;
+  ClearCropRects();
+  for (int i = 0; i < kViewCount; ++i)
+    if (view::CBelvAppView* v = View(i)) v->viewport()->update();
+}
+
+namespace {
+
+// Crops one view's image into a new edit file; its number, or −1 after a
+// reported failure.
+int CropInto(CVEXOFileInfo& model, view::CBelvAppView& v, const QRect& rect, const SaveSettings& settings) {
+  const VEXO_VIEW_SLOT_INF slot = model.Slot(v.ViewIndex());
+  int bits = 0;
+  const int sourceType = CDIB::GetPageFileType(slot.path, slot.pageInPath);
+  CDIB::GetImageFileAttributes(slot.path, slot.pageInPath, &bits, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CVexoDIB cropped;
+  if (!cropped.ShareImage(v.Dib()) || !cropped.Crop(rect)) {
+    CVexoDIB::ShowError();
+    return -1;
+  }
+  std::string path;
+  const int number = model.NewEditFile(&path);
+  cropped.SetJpegQuality(settings.jpegQuality);
+  if (!cropped.Write2File(path, EditWriteType(settings, sourceType, bits, cropped.GetDIBitCount()))) {
+    CVexoDIB::ShowError();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return -1;
+  }
+  return number;
+}
+
+bool WholeImage(const view::CBelvAppView* v) {
+  if (!v) return false;
+  const QRect r = v->CropRect();
+  return r.topLeft() == QPoint(0, 0) && r.size() == v->Dib().GetDIBSize();
+}
+
+}  // namespace
+
+int CBelvAppDoc::CropActivePage() {
+  const int active = ActiveView();
+  view::CBelvAppView* v = View(active);
+  if (!v || v->CropRect().width() <= 0 || v->CropRect().height() <= 0) return 0;
+  const int partner = PartnerView(active);
+  view::CBelvAppView* pv = View(partner);
+  if (pv && (pv->ImageState() != view::CBelvAppView::kImageLoaded || pv->CropRect().isEmpty())) pv = nullptr;
+  cropState_ = 1;
+  // The whole image is no crop: nothing changes, not even the undo record.
+  if (WholeImage(v) || WholeImage(pv)) {
+    ClearCropRects();
+    for (int i = 0; i < kViewCount; ++i)
+      if (view::CBelvAppView* shown = View(i)) shown->viewport()->update();
+    return 0;
+  }
+  model_.SaveUndo(active, kUndoRotateCrop);
+  const int number = CropInto(model_, *v, v->CropRect(), editSettings_);
+  if (number < 0) return 0;
+  const int partnerNumber = pv ? CropInto(model_, *pv, pv->CropRect(), editSettings_) : -1;
+  model_.SetPageEdit(active, kUndoRotateCrop, number, pv ? partner : -1, partnerNumber);
+  ClearCropRects();
+  model_.FillViewSlots(firstPage_);
+  RefreshViews();
+  if (host_) host_->SetActivePane(active);
+  return 1;
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QDialog>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,7 @@ class CToolBarScan;
 
 namespace view {
 class CResizableDlgBar;
+class CImageCropExecDlg;
 }
 
 namespace platform {
@@ -126,6 +129,8 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   void OnSave();
   void OnSavePageAs();
   void OnRotateDialog();
+  void OnCrop();
+  view::CImageCropExecDlg* CropDialog() const noexcept;
   view::CResizableDlgBar* FileList() const noexcept { return fileList_; }
 
   // What the scanner interface's messages do (also reachable directly).
@@ -178,6 +183,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   view::CResizableDlgBar* fileList_ = nullptr;
   std::unique_ptr<SaveUi> saveUi_;
   std::unique_ptr<CVEXOFileSaver> saver_;
+  QPointer<QDialog> cropDialog_;
 
   int editState_ = 0;
   bool prescan_ = false;

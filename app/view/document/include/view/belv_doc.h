@@ -129,6 +129,13 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   // The angle a typed value gives (degrees, two decimals), 0 for none.
   static int RotationOfTyped(double degrees) noexcept;
   int DeleteActivePage();
+  // The crop mode: views drag a crop rectangle until EndCrop.
+  void BeginCrop();
+  void EndCrop();
+  // Crops the active page (and its partner) to the dragged rectangle. 1
+  // when cropped; 0 for a rectangle covering the whole image, or after a
+  // reported failure.
+  int CropActivePage();
   // Undoes the last edit; its kind, or kUndoNone.
   int UndoLastEdit();
 
@@ -140,6 +147,8 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   // The crop command's dialog follows the crop state (1 waiting, 3 set).
   std::function<void(int)> cropDialogState;
   void ClearCropRects();
+  // Paging, deleting, rotating and undoing return a running crop to waiting.
+  void ResetRunningCrop();
   // The partner view of a pair (−1 none).
   int PartnerView(int view) const;
 
