@@ -148,13 +148,6 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     uint8_t bits;
     Ask ask;
   } cases[] = {
-      {"threshold", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_THRESHOLD; }},
-      {"sub-areas", 8,
-       [](TestImage&, HUX_IMG_FILTER_PARAM& p) {
-         p.binaryMode = IMG_FLT_THRESHOLD;
-         p.subArea1.enable = IMG_FLT_ON;
-       }},
-      {"tone", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.gamma = IMG_FLT_GAMMA_STD; }},
       {"white level", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.whiteLevel = IMG_FLT_ON; }},
       {"saturation", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.saturation = 20; }},
       {"mtf", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.mtf = IMG_FLT_MTF_LOW; }},

@@ -1,13 +1,19 @@
 // The production step runner.
 #include "interface/filter_steps.h"
 
+#include "binarize/binarize.h"
 #include "geometry/geometry.h"
+#include "interface/descriptor.h"
 #include "interface/srgb.h"
+#include "tone/tone.h"
 #include "tuning/tuning_ini.h"
 
 namespace imgflt {
 
-void FamilySteps::BeginRun() noexcept { deskewPage_.reset(); }
+void FamilySteps::BeginRun(const HUX_IMG_INF& img) noexcept {
+  deskewPage_.reset();
+  callerBytes_ = img.outBuffKind == IMG_FLT_MEMAREA_ORGN && img.pOrgImg != nullptr ? ImageBlockBytes(img) : 0;
+}
 
 int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
   switch (step) {
@@ -26,6 +32,12 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::ChangeResolutionStep(call.img, call.prm.chgResolution, 0);
     case Step::Srgb:
       return SrgbDecode(call.img);
+    case Step::Tone:
+      return tone::ToneStep(call.img, call.prm);
+    case Step::Binarize:
+      return binarize::BinarizeStep(call.img, call.prm, callerBytes_);
+    case Step::SubAreaBinarize:
+      return binarize::SubAreaStep(call.img, call.prm, callerBytes_);
     case Step::Invert:
       return geometry::InvertStep(call.img);
     case Step::Mirror:
@@ -41,9 +53,6 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::Saturation:
     case Step::Mtf:
     case Step::ColorToGray:
-    case Step::SubAreaBinarize:
-    case Step::Tone:
-    case Step::Binarize:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:

@@ -1,0 +1,64 @@
+// Private header of the tone family: tone curves (built-in curves, custom
+// curves, brightness and contrast), the tone step, the black-level
+// conversion and luminance grey. Exported from here (C linkage, in
+// exports.cpp): ImgFltConvBlackLevel.
+//
+// Binarization and the decisions use the curves and the luminance rows;
+// the pipeline reaches ToneStep. Nothing here throws; every function
+// returns 0 or a result code of Hux_ImgFlt.h where it returns int32_t.
+#ifndef IMGFLT_TONE_TONE_H
+#define IMGFLT_TONE_TONE_H
+
+#include <array>
+#include <cstdint>
+
+#include "Hux_ImgFlt.h"
+#include "interface/image.h"
+
+namespace imgflt::tone {
+
+using Curve = std::array<uint8_t, 256>;
+
+inline constexpr int kBuiltinCurves = 11;  // C0 ... C10
+inline constexpr int kNoCurve = -1;
+
+// Built-in curve n (0 ... 10).
+const Curve& BuiltinCurve(int n) noexcept;
+
+// The built-in curve a record's STD or CRT gamma chooses for a scanner
+// model and situation (binaryMode, and the depth when binaryMode is
+// IMG_FLT_BINARY_OFF); kNoCurve when there is none (automatic separation,
+// a model above 12, an unknown mode).
+int BuiltinCurveFor(uint8_t scannerID, uint8_t binaryMode, uint8_t bitsPixel, uint8_t gammaKind) noexcept;
+
+// Contrast factor in percent for a contrast byte (128 neutral).
+int ContrastFactor(uint8_t contrast) noexcept;
+
+// The tone curve of one channel: base from gamma (custom curve, built-in
+// curve or identity), then brightness, then contrast stretched about the
+// curve's value at 128. `custom` is the channel's gamma_x array.
+Curve BuildCurve(const uint8_t* custom, uint8_t bitsPixel, const HUX_IMG_FILTER_PARAM& prm) noexcept;
+
+// Black level after the tone curve (ImgFltConvBlackLevel): 10 ... 245.
+uint8_t ConvBlackLevel(uint8_t model, uint8_t bitsPixel, uint8_t binaryMode, uint8_t gammaKind, uint8_t bright,
+                       uint8_t contrast, const uint8_t* custom) noexcept;
+
+// Tone step (gamma, brightness, contrast) on the current image; replaces
+// prm.blackLevel by the converted black level. 0 or 12.
+int32_t ToneStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm) noexcept;
+
+// Maps every pixel of an 8-bit view through a curve.
+void MapGray(const ImageView& image, const Curve& curve) noexcept;
+
+// Luminance of one 24-bit pixel: (5016387 R + 9848225 G + 1912602 B +
+// 2^23) >> 24, R and B by the colour order.
+inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) noexcept {
+  return static_cast<uint8_t>((5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 24);
+}
+
+// 24-bit rows to 8-bit luminance rows of the same size (dst 8 bit).
+void LumaGray(const ImageView& src, const ImageView& dst) noexcept;
+
+}  // namespace imgflt::tone
+
+#endif
