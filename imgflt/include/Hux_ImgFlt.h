@@ -2,8 +2,9 @@
  *
  * The records that cross the library boundary, their enumerators, the error
  * codes and step-mask bits, and the exported functions:
- *   pipeline      HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_Multi,
- *                 ExportCheckParam
+ *   pipeline      HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_With_Distin_CLBW,
+ *                 HUX_ImgFlt_Execute_Multi, ExportCheckParam
+ *   decisions     ImgFlt_Distin_Blank, ImgFlt_Distin_CLBW
  *   files         ExportWriteFilterParam, ExportMyWriteImage
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
@@ -398,6 +399,36 @@ typedef struct HUX_IMG_FILTER_PARAM {
   uint8_t reserved2052[12];
 } HUX_IMG_FILTER_PARAM;
 
+/* Blank-page decision (36 bytes). */
+typedef struct DISTIN_BLANK {
+  uint8_t toBinKind; /* IMG_FLT_DISTIN_TOBIN_FTH or _DTH */
+  uint8_t threshold; /* fixed threshold; not 0 with FTH */
+  uint16_t ratio;    /* 1 ... 500: hundredths of a percent */
+  uint16_t ignWidth; /* pixels ignored on every side */
+  uint8_t reserved6[30];
+} DISTIN_BLANK;
+
+typedef struct DISTIN_BLANK_RESULT { /* 24 bytes */
+  uint32_t content;  /* 1: the page has content, 0: blank */
+  uint8_t reserved4[4];
+  double blackRatio; /* percent */
+  double whiteRatio; /* percent */
+} DISTIN_BLANK_RESULT;
+
+/* Colour/monochrome decision (6 bytes). */
+typedef struct DISTIN_CLBW {
+  uint16_t colorRatio; /* 1 ... 5000: hundredths of a percent of coloured cells */
+  uint16_t ignWidth;   /* pixels ignored on every side */
+  uint8_t backDistin;  /* judge colours against the measured paper; filter verNo >= 4 */
+  uint8_t endDistin;   /* examine the whole page; filter verNo >= 4 */
+} DISTIN_CLBW;
+
+typedef struct DISTIN_CLBW_RESULT { /* 16 bytes */
+  uint32_t monochrome; /* 1: monochrome, 0: colour */
+  uint8_t reserved4[4];
+  double colorRatio;   /* percent */
+} DISTIN_CLBW_RESULT;
+
 /* Colour management (480 bytes). */
 typedef struct HUX_RECT {
   int32_t left;
@@ -533,6 +564,49 @@ HUX_IMGFLT_EXPORT int32_t ExportMyWriteImage(const HUX_IMG_INF* img, const char*
  * pointer or an image the library cannot address. */
 HUX_IMGFLT_EXPORT int32_t ImgFltReversUpBottom(HUX_IMG_INF* img);
 
+/* Runs the pipeline (mask IMG_FLT_MASK_EXECUTE_CLBW) with two records:
+ * deskew, crop and orientation with prmMono, then the colour/monochrome
+ * decision chooses prmMono (monochrome) or prmColour (colour) for the rest
+ * of the run; deskewAngle and cropSquare are carried into the chosen one.
+ *   [in,out] img        as HUX_ImgFlt_Execute
+ *   [in,out] prmMono    filter record for a monochrome page
+ *   [in,out] prmColour  filter record for a colour page
+ *   [in]     distin     decision settings
+ *   [out]    result     the decision
+ * Returns 0 or a result code; 13 (after the geometric steps) when distin or
+ * result is null or out of range or the image is not 24 bit; 12 when img,
+ * prmMono or prmColour is null. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_With_Distin_CLBW(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prmMono,
+                                                              HUX_IMG_FILTER_PARAM* prmColour,
+                                                              const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result);
+
+/* Blank-page decision on a binarized copy of the image (never changed).
+ *   [in]  img     descriptor of a 1-, 4-, 8- or 24-bit image
+ *   [in]  prm     filter record: only sRGB is read (24-bit pages)
+ *   [in]  distin  threshold kind, threshold, ratio, ignored margin
+ *   [out] result  content flag and the black and white ratios; zeroed
+ *                 first
+ * Returns 0; 13 for a null prm, distin or result or a record out of range;
+ * 12 for a null img, an image the library cannot address or another
+ * depth; 10 when the scratch image cannot be allocated. With [Blank]
+ * filesaveResultBlank = 1 the ratios are appended to resultBlank.txt in
+ * the temporary folder. */
+HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_Blank(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
+                                              const DISTIN_BLANK* distin, DISTIN_BLANK_RESULT* result);
+
+/* Colour/monochrome decision of a 24-bit image (never changed); the
+ * sampling is reproducible: the same image gives the same answer.
+ *   [in]  img     descriptor of a 24-bit image
+ *   [in]  prm     filter record: verNo and sRGB are read
+ *   [in]  distin  colour ratio, ignored margin, paper measurement, whole page
+ *   [out] result  monochrome flag and colour ratio; zeroed first
+ * Returns 0; 13 for a null prm, distin or result, a colorRatio outside
+ * 1 ... 5000 or an image that is not 24 bit; 12 for a null img or an image
+ * the library cannot address. With [CLBW] filesaveResultCLBW = 1 the ratio
+ * is appended to resultCLBW.txt in the temporary folder. */
+HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_CLBW(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
+                                             const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result);
+
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */
 HUX_IMGFLT_EXPORT int32_t ImgFltChangeResolutionVerticalScan(HUX_IMG_INF* img, uint16_t dpi,
@@ -563,6 +637,14 @@ HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_RANGE) == 8, "CIM_HSV_RANGE is 8 bytes");
 HUX_IMGFLT_ASSERT(offsetof(CIM_HSV_RANGE, Hhigh) == 4, "Hhigh at 4");
 HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_COLOR) == 4, "CIM_HSV_COLOR is 4 bytes");
 HUX_IMGFLT_ASSERT(sizeof(CIM_AREA_REC_INFO) == 20, "CIM_AREA_REC_INFO is 20 bytes");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK) == 36, "DISTIN_BLANK is 36 bytes");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK_RESULT) == 24, "DISTIN_BLANK_RESULT is 24 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, blackRatio) == 8, "blackRatio at 8");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, whiteRatio) == 16, "whiteRatio at 16");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW) == 6, "DISTIN_CLBW is 6 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW, endDistin) == 5, "endDistin at 5");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW_RESULT) == 16, "DISTIN_CLBW_RESULT is 16 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW_RESULT, colorRatio) == 8, "colorRatio at 8");
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 /* The 32-bit layout the records are described with. */

@@ -2,6 +2,7 @@
 #include "interface/filter_steps.h"
 
 #include "binarize/binarize.h"
+#include "distin/distin.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/srgb.h"
@@ -32,6 +33,14 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::ChangeResolutionStep(call.img, call.prm.chgResolution, 0);
     case Step::Srgb:
       return SrgbDecode(call.img);
+    case Step::DistinClbw: {
+      const ClbwContext* ctx = call.clbw;
+      if (ctx == nullptr || ctx->distin == nullptr || ctx->result == nullptr) return IMG_FLT_ERR_DISTIN;
+      auto* result = static_cast<DISTIN_CLBW_RESULT*>(ctx->result);
+      int32_t rc = distin::DecideClbw(call.img, call.prm, *static_cast<const DISTIN_CLBW*>(ctx->distin), result);
+      call.monochrome = result->monochrome != 0;
+      return rc;
+    }
     case Step::Tone:
       return tone::ToneStep(call.img, call.prm);
     case Step::Binarize:
@@ -45,7 +54,6 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::Rotate:
       return geometry::RotateStep(call.img, call.prm, call.angle);
     case Step::Orientation:
-    case Step::DistinClbw:
     case Step::ColorManagement:
     case Step::BackUniform:
     case Step::BackUniformTwo:
