@@ -5,6 +5,9 @@
  *   pipeline      HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_With_Distin_CLBW,
  *                 HUX_ImgFlt_Execute_Multi, ExportCheckParam
  *   decisions     ImgFlt_Distin_Blank, ImgFlt_Distin_CLBW
+ *   tone, colour  ImgFltConvBlackLevel, ImgFltRGBtoOptGray,
+ *                 ImgFltCalibColorLinear, ImgFltGetPaperGrayLevel,
+ *                 HUX_ImgFlt_AdjustRGB
  *   files         ExportWriteFilterParam, ExportMyWriteImage
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
@@ -429,6 +432,13 @@ typedef struct DISTIN_CLBW_RESULT { /* 16 bytes */
   double colorRatio;   /* percent */
 } DISTIN_CLBW_RESULT;
 
+/* Colour matrix of HUX_ImgFlt_AdjustRGB (40 bytes): out row i = (m[3i]
+ * first + m[3i+1] second + m[3i+2] third) >> shift, clamped to 0 ... 255. */
+typedef struct HUX_ADJUST_COEF {
+  int32_t m[9];
+  uint32_t shift;
+} HUX_ADJUST_COEF;
+
 /* Colour management (480 bytes). */
 typedef struct HUX_RECT {
   int32_t left;
@@ -607,6 +617,53 @@ HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_Blank(const HUX_IMG_INF* img, const HUX_
 HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_CLBW(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
                                              const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result);
 
+/* ---- Tone and colour ---- */
+
+/* Black level after the tone curve a record would build.
+ *   [in] model, bitsPixel, binaryMode  choose the built-in curve
+ *   [in] gammaKind  1 custom (curve), 2 / 3 built-in, 4 the tenth built-in
+ *                   curve, other values none
+ *   [in] bright, contrast  bytes, 128 (and 0) neutral
+ *   [in] curve      256 bytes for gammaKind 1, else may be null
+ * Returns the converted black level, 10 ... 245. */
+HUX_IMGFLT_EXPORT int32_t ImgFltConvBlackLevel(uint8_t model, uint8_t bitsPixel, uint8_t binaryMode,
+                                               uint8_t gammaKind, uint8_t bright, uint8_t contrast,
+                                               const uint8_t* curve);
+
+/* 24-bit image to 8-bit grey: mask with bits 0-2 all set gives the
+ * luminance, 1 the red channel, 4 the blue one, any other value green.
+ *   [in,out] img  descriptor; bare rows are converted in place, a DIB gets
+ *                 a grey palette and is copied back into pOrgImg (into
+ *                 hOutBuff when its block was there)
+ * Returns 0; 12 for a null img, an image that is not 24 bit or cannot be
+ * addressed; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgFltRGBtoOptGray(HUX_IMG_INF* img, uint32_t mask);
+
+/* Linear colour calibration of a 24-bit image for modes 10 and 12.
+ * Returns 1 when applied; 0 (nothing changed) for another mode, depth or a
+ * null or unaddressable image. */
+HUX_IMGFLT_EXPORT int32_t ImgFltCalibColorLinear(HUX_IMG_INF* img, uint8_t mode);
+
+/* Paper (background) grey level of a 24-bit image.
+ *   [in]  img    descriptor (pixels are read only)
+ *   [out] level  luminance of the paper colour, written only on success
+ * Returns 1 when the paper colour was found, else 0. */
+HUX_IMGFLT_EXPORT int32_t ImgFltGetPaperGrayLevel(const HUX_IMG_INF* img, uint8_t* level);
+
+/* 3 x 3 colour matrix on the scanner's plane rows.
+ *   [in,out] rows    layout 0: per line three planes of width bytes;
+ *                    layout 1: per pair of lines four planes (third,
+ *                    second of line 1, first, second of line 2), an odd
+ *                    last line two planes (third, second)
+ *   [in]     split   non-zero: pixels from width / 2 on use `second`
+ *   [in]     first, second  coefficient records
+ * Returns 0; the layout value for a layout other than 0 and 1; 12 for a null
+ * pointer; 10 when memory is short. Layout 1 with fewer than 2 lines does
+ * nothing. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_AdjustRGB(uint8_t* rows, uint32_t width, uint32_t height, uint8_t layout,
+                                               uint8_t split, const HUX_ADJUST_COEF* first,
+                                               const HUX_ADJUST_COEF* second);
+
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */
 HUX_IMGFLT_EXPORT int32_t ImgFltChangeResolutionVerticalScan(HUX_IMG_INF* img, uint16_t dpi,
@@ -637,6 +694,7 @@ HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_RANGE) == 8, "CIM_HSV_RANGE is 8 bytes");
 HUX_IMGFLT_ASSERT(offsetof(CIM_HSV_RANGE, Hhigh) == 4, "Hhigh at 4");
 HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_COLOR) == 4, "CIM_HSV_COLOR is 4 bytes");
 HUX_IMGFLT_ASSERT(sizeof(CIM_AREA_REC_INFO) == 20, "CIM_AREA_REC_INFO is 20 bytes");
+HUX_IMGFLT_ASSERT(sizeof(HUX_ADJUST_COEF) == 40, "HUX_ADJUST_COEF is 40 bytes");
 HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK) == 36, "DISTIN_BLANK is 36 bytes");
 HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK_RESULT) == 24, "DISTIN_BLANK_RESULT is 24 bytes");
 HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, blackRatio) == 8, "blackRatio at 8");

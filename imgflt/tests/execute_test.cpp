@@ -148,10 +148,7 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     uint8_t bits;
     Ask ask;
   } cases[] = {
-      {"white level", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.whiteLevel = IMG_FLT_ON; }},
-      {"saturation", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.saturation = 20; }},
       {"mtf", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.mtf = IMG_FLT_MTF_LOW; }},
-      {"colour to grey", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.colortoGray = IMG_FLT_BITSPIXEL8; }},
       {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
       {"background", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.backUniform = 1; }},
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},

@@ -41,6 +41,12 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       call.monochrome = result->monochrome != 0;
       return rc;
     }
+    case Step::WhiteLevel:
+      return tone::WhiteLevelStep(call.img);
+    case Step::Saturation:
+      return tone::SaturationStep(call.img, static_cast<uint8_t>(call.prm.saturation));
+    case Step::ColorToGray:
+      return tone::ColorToGrayStep(call.img, call.prm.colortoGray, callerBytes_);
     case Step::Tone:
       return tone::ToneStep(call.img, call.prm);
     case Step::Binarize:
@@ -57,10 +63,7 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::ColorManagement:
     case Step::BackUniform:
     case Step::BackUniformTwo:
-    case Step::WhiteLevel:
-    case Step::Saturation:
     case Step::Mtf:
-    case Step::ColorToGray:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:

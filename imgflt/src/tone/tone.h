@@ -59,6 +59,46 @@ inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) noexcept {
 // 24-bit rows to 8-bit luminance rows of the same size (dst 8 bit).
 void LumaGray(const ImageView& src, const ImageView& dst) noexcept;
 
+// ---- Colour and level filters ----
+
+// White-level correction of a 4- or 8-bit image: the darkest of three
+// sampled strips near the top becomes full white. Skipped on pages shorter
+// than about 5 mm. 0 or 12.
+int32_t WhiteLevelStep(HUX_IMG_INF& img) noexcept;
+// The white level a page is stretched to, and the stretch itself, on a view.
+uint32_t MeasureWhiteLevel(const ImageView& image) noexcept;
+void StretchToWhite(const ImageView& image, uint32_t white) noexcept;
+
+// Saturation of a 24-bit image; s = 128 keeps the colours. 0, 12 or 14.
+int32_t SaturationStep(HUX_IMG_INF& img, uint8_t s) noexcept;
+void Saturate(const ImageView& image, uint8_t s) noexcept;
+
+// Colour to grey (pipeline step 11): 24 bit to 8 or 4 bit as `target`
+// says, 8 bit to 4 bit. Bare rows are converted in place; a DIB gets its
+// grey palette and is copied back into the caller's block when it fits
+// `callerBytes`, else it is delivered in hOutBuff. 0, 10, 12, 16.
+int32_t ColorToGrayStep(HUX_IMG_INF& img, uint8_t target, uint64_t callerBytes) noexcept;
+
+// One channel or the luminance of a 24-bit image as 8-bit grey
+// (ImgFltRGBtoOptGray): mask with bits 0-2 all set → luminance, 1 → red,
+// 4 → blue, anything else → green. 0, 10, 12.
+int32_t OneChannelGray(HUX_IMG_INF& img, uint32_t mask, uint64_t callerBytes) noexcept;
+
+// Linear colour calibration (ImgFltCalibColorLinear): 1 when applied
+// (24 bit, mode 10 or 12), else 0 and nothing changes.
+int32_t CalibColorLinear(HUX_IMG_INF& img, uint8_t mode) noexcept;
+const Curve& CalibrationCurve(int channel) noexcept;  // 0 red, 1 green, 2 blue
+
+// HUX_ImgFlt_AdjustRGB on caller rows (layout 0: three planes per line;
+// layout 1: pairs of lines in four planes). 0; the layout value for another
+// layout; 10 (scratch line).
+int32_t AdjustRgb(uint8_t* rows, uint32_t width, uint32_t height, uint8_t layout, uint8_t split,
+                  const HUX_ADJUST_COEF& first, const HUX_ADJUST_COEF& second) noexcept;
+
+// ImgFltGetPaperGrayLevel: 1 and the luminance of the paper colour (5 mm
+// margin), 0 when not found or the image is not 24 bit.
+int32_t PaperGrayLevel(const HUX_IMG_INF& img, uint8_t* level) noexcept;
+
 }  // namespace imgflt::tone
 
 #endif

@@ -1,0 +1,257 @@
+// Tests of the tone and colour filters: the tone step at each depth, white
+// level, saturation, colour to grey and one-channel grey (in place and as
+// a DIB), linear calibration, the colour matrix on both row layouts and the
+// paper grey level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Hux_ImgFlt.h"
+#include "fixtures.h"
+#include "tone/tone.h"
+
+namespace imgflt::tone {
+namespace {
+
+using test::MakeImage;
+using test::NothingRecord;
+using test::TestImage;
+
+void FillColour(TestImage& t, uint8_t r, uint8_t g, uint8_t b) {
+  for (uint32_t y = 0; y < t.inf.dwHeight; ++y)
+    for (uint32_t x = 0; x < t.inf.dwWidth; ++x) {
+      uint8_t* p = t.Row(y) + 3 * x;
+      p[0] = t.inf.orderRGB == IMG_FLT_COLOR_BGR ? b : r;
+      p[1] = g;
+      p[2] = t.inf.orderRGB == IMG_FLT_COLOR_BGR ? r : b;
+    }
+}
+
+TEST(ToneStep, EachDepthGoesThroughItsCurves) {
+  HUX_IMG_FILTER_PARAM prm = NothingRecord();
+  prm.gamma = IMG_FLT_GAMMA_CSTM;
+  for (int i = 0; i < 256; ++i) {
+    prm.gamma_r[i] = static_cast<uint8_t>(255 - i);
+    prm.gamma_g[i] = static_cast<uint8_t>(i / 2);
+    prm.gamma_b[i] = static_cast<uint8_t>(std::min(255, i + 10));
+  }
+  for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR}) {
+    TestImage t = MakeImage(5, 3, 24);
+    t.inf.orderRGB = order;
+    FillColour(t, 100, 60, 20);
+    ASSERT_EQ(ToneStep(t.inf, prm), 0);
+    const uint8_t* p = t.Row(1) + 3;
+    EXPECT_EQ(order == IMG_FLT_COLOR_BGR ? p[2] : p[0], 155) << "red through gamma_r";
+    EXPECT_EQ(p[1], 30) << "green through gamma_g";
+    EXPECT_EQ(order == IMG_FLT_COLOR_BGR ? p[0] : p[2], 30) << "blue through gamma_b";
+  }
+  TestImage g8 = MakeImage(4, 2, 8);
+  g8.Row(0)[0] = 10;
+  ASSERT_EQ(ToneStep(g8.inf, prm), 0);
+  EXPECT_EQ(g8.Row(0)[0], 245);
+  TestImage g4 = MakeImage(4, 2, 4);
+  g4.Row(0)[0] = 0x1E;  // nibbles 1 and 14: 16 -> 239 -> 14, 224 -> 31 -> 1
+  ASSERT_EQ(ToneStep(g4.inf, prm), 0);
+  EXPECT_EQ(g4.Row(0)[0], 0xE1);
+  EXPECT_NE(prm.blackLevel, 0) << "the converted black level is stored";
+
+  // Neutral brightness and contrast leave a page as it was.
+  HUX_IMG_FILTER_PARAM neutral = NothingRecord();
+  neutral.bright = -128;
+  neutral.contrast = -128;
+  TestImage page = MakeImage(17, 5, 8);
+  const std::vector<uint8_t> before = page.buffer;
+  ASSERT_EQ(ToneStep(page.inf, neutral), 0);
+  EXPECT_EQ(page.buffer, before);
+}
+
+TEST(WhiteLevel, TheSampledStripBecomesWhite) {
+  // 254 dpi: strips at rows 30, 40, 50; columns width/2 - 100 ... + 99.
+  TestImage t = MakeImage(400, 80, 8, false, 254);
+  for (uint32_t y = 0; y < 80; ++y) std::memset(t.Row(y), y == 40 ? 200 : 230, 400);
+  t.Row(60)[0] = 100;
+  ASSERT_EQ(WhiteLevelStep(t.inf), 0);
+  EXPECT_EQ(t.Row(40)[200], 255) << "the darkest strip, 200, maps to white";
+  EXPECT_EQ(t.Row(60)[0], 128) << "100 * 255 / 200 rounded";
+  EXPECT_EQ(t.Row(10)[5], 255) << "brighter than the level is capped";
+
+  TestImage g4 = MakeImage(400, 80, 4, false, 254);
+  for (uint32_t y = 0; y < 80; ++y) std::memset(g4.Row(y), 0xCC, 200);  // nibbles of 12
+  g4.Row(70)[0] = 0x6C;
+  ASSERT_EQ(WhiteLevelStep(g4.inf), 0);
+  EXPECT_EQ(g4.Row(70)[0], 0x8F) << "6 -> 7.5 rounds to 8, 12 -> 15";
+
+  TestImage shortPage = MakeImage(400, 50, 8, false, 254);  // under 51 rows
+  const std::vector<uint8_t> before = shortPage.buffer;
+  ASSERT_EQ(WhiteLevelStep(shortPage.inf), 0);
+  EXPECT_EQ(shortPage.buffer, before);
+}
+
+TEST(Saturation, NeutralKeepsAndOneGreys) {
+  TestImage t = MakeImage(64, 4, 24);
+  uint32_t s = 1;
+  for (uint8_t& b : t.buffer) b = static_cast<uint8_t>((s = s * 1664525u + 1013904223u) >> 24);
+  TestImage keep = t, grey = t;
+  keep.inf.pOrgImg = keep.buffer.data();
+  grey.inf.pOrgImg = grey.buffer.data();
+  ASSERT_EQ(SaturationStep(keep.inf, 128), 0);
+  ASSERT_EQ(SaturationStep(grey.inf, 1), 0);
+  int worstKeep = 0, worstSpread = 0;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 64; ++x) {
+      const uint8_t *a = t.Row(y) + 3 * x, *b = keep.Row(y) + 3 * x, *c = grey.Row(y) + 3 * x;
+      for (int k = 0; k < 3; ++k) worstKeep = std::max(worstKeep, std::abs(a[k] - b[k]));
+      worstSpread = std::max(worstSpread, std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}));
+    }
+  EXPECT_LE(worstKeep, 6) << "128 changes a pixel only by the rounding of Y and the fixed-point chroma";
+  EXPECT_LE(worstSpread, 8) << "1 leaves nearly grey pixels";
+  TestImage g8 = MakeImage(4, 4, 8);
+  EXPECT_EQ(SaturationStep(g8.inf, 100), IMG_FLT_ERR_SATURATION);
+}
+
+TEST(ColorToGray, InPlaceAndAsDib) {
+  // (R, G, B) = (200, 100, 50): luminance 124, 4-bit 7.
+  struct Case {
+    uint8_t bits, target;
+    bool dib;
+    uint8_t outBits;
+  } cases[] = {{24, 8, false, 8}, {24, 4, false, 4}, {24, 8, true, 8}, {24, 4, true, 4},
+               {8, 8, false, 4},  {8, 4, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " -> " + std::to_string(c.target) + (c.dib ? " DIB" : ""));
+    TestImage t = MakeImage(13, 200, c.bits, c.dib);
+    if (c.bits == 24) {
+      FillColour(t, 200, 100, 50);
+    } else {
+      for (uint32_t y = 0; y < 200; ++y) std::memset(t.Row(y), 124, 13);
+    }
+    ASSERT_EQ(ColorToGrayStep(t.inf, c.target, t.buffer.size()), 0);
+    EXPECT_EQ(t.inf.bitsPixel, c.outBits);
+    EXPECT_EQ(t.inf.outBuffKind, IMG_FLT_MEMAREA_ORGN);
+    const uint32_t prefix = c.dib ? 40 + test::PaletteBytes(c.outBits) : 0;
+    const uint8_t* row4 = t.buffer.data() + prefix + 4 * test::Stride(13, c.outBits);
+    if (c.outBits == 8) {
+      EXPECT_EQ(row4[12], 124);
+    } else {
+      EXPECT_EQ(row4[0], 0x77);
+      EXPECT_EQ(row4[6], 0x70) << "the odd last pixel and a clear low nibble";
+    }
+    if (c.dib) {
+      EXPECT_EQ(t.buffer[14], c.outBits);
+      EXPECT_EQ(test::GetLE32(t.buffer.data() + 32), c.outBits == 8 ? 256u : 16u);
+      const uint8_t* pal = t.buffer.data() + 40 + 4 * 3;
+      EXPECT_EQ(pal[0], c.outBits == 8 ? 3 : 51) << "grey palette";
+    }
+  }
+  // A colour DIB too small to hold its grey palette in place keeps its
+  // result in a block of its own.
+  TestImage tiny = MakeImage(13, 5, 24, true);
+  FillColour(tiny, 200, 100, 50);
+  const std::vector<uint8_t> before = tiny.buffer;
+  ASSERT_EQ(ColorToGrayStep(tiny.inf, 8, tiny.buffer.size()), 0);
+  ASSERT_EQ(tiny.inf.outBuffKind, IMG_FLT_MEMAREA_NEW);
+  EXPECT_EQ(tiny.buffer, before);
+  const uint8_t* block = static_cast<const uint8_t*>(GlobalLock(tiny.inf.hOutBuff));
+  EXPECT_EQ(block[14], 8);
+  EXPECT_EQ(block[40 + 4 * 200], 200) << "grey palette";
+  EXPECT_EQ(block[1064 + 16 * 4 + 12], 124);
+  GlobalUnlock(tiny.inf.hOutBuff);
+  GlobalFree(tiny.inf.hOutBuff);
+
+  TestImage one = MakeImage(8, 8, 1);
+  EXPECT_EQ(ColorToGrayStep(one.inf, 8, one.buffer.size()), IMG_FLT_ERR_COLORTOGRAY);
+}
+
+TEST(OptGray, OneChannelOrLuminance) {
+  struct Case {
+    uint32_t mask;
+    uint8_t want;
+  } cases[] = {{7, 124}, {15, 124}, {1, 200}, {2, 100}, {4, 50}, {0, 100}};
+  for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR})
+    for (const Case& c : cases) {
+      TestImage t = MakeImage(3, 2, 24);
+      t.inf.orderRGB = order;
+      FillColour(t, 200, 100, 50);
+      ASSERT_EQ(ImgFltRGBtoOptGray(&t.inf, c.mask), 0);
+      EXPECT_EQ(t.inf.bitsPixel, 8);
+      EXPECT_EQ(t.Row(1)[2], c.want) << "mask " << c.mask;
+    }
+  TestImage g8 = MakeImage(3, 2, 8);
+  EXPECT_EQ(ImgFltRGBtoOptGray(&g8.inf, 1), IMG_FLT_ERR_UNSUPPORTED);
+  EXPECT_EQ(ImgFltRGBtoOptGray(nullptr, 1), IMG_FLT_ERR_UNSUPPORTED);
+}
+
+TEST(CalibColorLinear, OnlyModesTenAndTwelve) {
+  TestImage t = MakeImage(4, 2, 24);
+  t.inf.orderRGB = IMG_FLT_COLOR_RGB;
+  FillColour(t, 128, 128, 128);
+  const std::vector<uint8_t> before = t.buffer;
+  EXPECT_EQ(ImgFltCalibColorLinear(&t.inf, 11), 0);
+  EXPECT_EQ(t.buffer, before);
+  EXPECT_EQ(ImgFltCalibColorLinear(&t.inf, 10), 1);
+  // Tables give 132, 139, 132; the matrix 125, 135, 129.
+  EXPECT_EQ(t.Row(1)[3], 125);
+  EXPECT_EQ(t.Row(1)[4], 135);
+  EXPECT_EQ(t.Row(1)[5], 129);
+  EXPECT_EQ(CalibrationCurve(0)[64], 65);
+  EXPECT_EQ(CalibrationCurve(1)[192], 200);
+  EXPECT_EQ(CalibrationCurve(2)[128], 132);
+  TestImage g8 = MakeImage(4, 2, 8);
+  EXPECT_EQ(ImgFltCalibColorLinear(&g8.inf, 12), 0);
+}
+
+HUX_ADJUST_COEF Coef(std::initializer_list<int32_t> m, uint32_t shift) {
+  HUX_ADJUST_COEF c{};
+  int i = 0;
+  for (int32_t v : m) c.m[i++] = v;
+  c.shift = shift;
+  return c;
+}
+
+TEST(AdjustRgb, PlaneLayouts) {
+  // Layout 0, three planes of 4: rotate the channels with one record, halve
+  // them with the other on the right half.
+  const HUX_ADJUST_COEF rotate = Coef({0, 1, 0, 0, 0, 1, 1, 0, 0}, 0);
+  const HUX_ADJUST_COEF half = Coef({1, 0, 0, 0, 1, 0, 0, 0, 1}, 1);
+  std::vector<uint8_t> rows = {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
+  ASSERT_EQ(HUX_ImgFlt_AdjustRGB(rows.data(), 4, 1, 0, 1, &rotate, &half), 0);
+  EXPECT_EQ(rows, (std::vector<uint8_t>{20, 21, 6, 6, 30, 31, 11, 11, 10, 11, 16, 16}));
+  // Clamping: a large product saturates, a negative one is 0.
+  const HUX_ADJUST_COEF wild = Coef({4, 0, 0, -4, 0, 0, 0, 0, 1}, 0);
+  std::vector<uint8_t> one = {100, 0, 7};
+  ASSERT_EQ(HUX_ImgFlt_AdjustRGB(one.data(), 1, 1, 0, 0, &wild, nullptr), 0);
+  EXPECT_EQ(one, (std::vector<uint8_t>{255, 0, 7}));
+
+  // Layout 1, three lines of width 1: a pair (P0 third, P1 second of line 1,
+  // P2 first, P3 second of line 2) and a single line (third, second) that
+  // borrows the pair's first channel. The matrix swaps first and third.
+  const HUX_ADJUST_COEF swap = Coef({0, 0, 1, 0, 1, 0, 1, 0, 0}, 0);
+  std::vector<uint8_t> pairs = {3, 2, 1, 5, /* single line */ 9, 8};
+  ASSERT_EQ(HUX_ImgFlt_AdjustRGB(pairs.data(), 1, 3, 1, 0, &swap, nullptr), 0);
+  // P0' = r2·(1, 2, 3) = 1; P1' = 2; P2' = r0·(1, 5, 3) = 3; P3' = 5;
+  // single: P0' = r2·(1, 8, 9) = 1, P1' = 8.
+  EXPECT_EQ(pairs, (std::vector<uint8_t>{1, 2, 3, 5, 1, 8}));
+  std::vector<uint8_t> single = {1, 2};
+  ASSERT_EQ(HUX_ImgFlt_AdjustRGB(single.data(), 1, 1, 1, 0, &swap, nullptr), 0);
+  EXPECT_EQ(single, (std::vector<uint8_t>{1, 2})) << "fewer than two lines: nothing";
+  EXPECT_EQ(HUX_ImgFlt_AdjustRGB(single.data(), 1, 1, 2, 0, &swap, nullptr), 2);
+  EXPECT_EQ(HUX_ImgFlt_AdjustRGB(nullptr, 1, 1, 0, 0, &swap, nullptr), IMG_FLT_ERR_UNSUPPORTED);
+}
+
+TEST(PaperGrayLevel, LuminanceOfTheMeasuredPaper) {
+  TestImage t = MakeImage(300, 300, 24, false, 200);
+  FillColour(t, 240, 235, 225);
+  for (uint32_t y = 60; y < 240; y += 12)
+    for (uint32_t x = 40; x < 260; ++x) std::memset(t.Row(y) + 3 * x, 0, 3);
+  uint8_t level = 0;
+  ASSERT_EQ(ImgFltGetPaperGrayLevel(&t.inf, &level), 1);
+  EXPECT_EQ(level, Luma(240, 235, 225));
+  TestImage g8 = MakeImage(30, 30, 8);
+  EXPECT_EQ(ImgFltGetPaperGrayLevel(&g8.inf, &level), 0);
+}
+
+}  // namespace
+}  // namespace imgflt::tone
