@@ -7,7 +7,7 @@
  *   decisions     ImgFlt_Distin_Blank, ImgFlt_Distin_CLBW
  *   tone, colour  ImgFltConvBlackLevel, ImgFltRGBtoOptGray,
  *                 ImgFltCalibColorLinear, ImgFltGetPaperGrayLevel,
- *                 HUX_ImgFlt_AdjustRGB
+ *                 HUX_ImgFlt_AdjustRGB, ImgProMTF
  *   files         ExportWriteFilterParam, ExportMyWriteImage
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
@@ -663,6 +663,16 @@ HUX_IMGFLT_EXPORT int32_t ImgFltGetPaperGrayLevel(const HUX_IMG_INF* img, uint8_
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_AdjustRGB(uint8_t* rows, uint32_t width, uint32_t height, uint8_t layout,
                                                uint8_t split, const HUX_ADJUST_COEF* first,
                                                const HUX_ADJUST_COEF* second);
+
+/* MTF sharpening alone, as the pipeline's step 10 does it.
+ *   [in,out] img  descriptor; 8- and 24-bit images (4 bit for some models)
+ *                 are filtered in place, the outer two tap spacings kept
+ *   [in]     prm  mtf (level in bits 0-6, bit 7 wide taps), scannerID, led,
+ *                 binaryMode, halftoneKind
+ * Returns 0; 12 for a null pointer, an unaddressable image, a model above
+ * 12, a dropout colour above 3 on the second and seventh models, or a
+ * binary mode or halftone kind out of range; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgProMTF(HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm);
 
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */

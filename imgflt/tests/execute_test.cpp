@@ -148,7 +148,6 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     uint8_t bits;
     Ask ask;
   } cases[] = {
-      {"mtf", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.mtf = IMG_FLT_MTF_LOW; }},
       {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
       {"background", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.backUniform = 1; }},
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},

@@ -11,6 +11,7 @@
 
 #include "Hux_ImgFlt.h"
 #include "fixtures.h"
+#include "tone/mtf.h"
 #include "tone/tone.h"
 
 namespace imgflt::tone {
@@ -252,6 +253,160 @@ TEST(PaperGrayLevel, LuminanceOfTheMeasuredPaper) {
   TestImage g8 = MakeImage(30, 30, 8);
   EXPECT_EQ(ImgFltGetPaperGrayLevel(&g8.inf, &level), 0);
 }
+
+// ---- MTF ----
+
+namespace mtf_test {
+
+using mtf::Kernel;
+
+ImageBuffer RandomView(uint32_t w, uint32_t h, uint8_t bits, uint32_t seed) {
+  ImageView f;
+  f.bitsPixel = bits;
+  f.orderRGB = kOrderBGR;
+  f.dpiX = f.dpiY = 300;
+  ImageBuffer b = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, w, h);
+  uint32_t s = seed * 747796405u + 1;
+  for (size_t i = 0; i < b.View().Bytes(); ++i) b.View().data[i] = static_cast<uint8_t>((s = s * 1664525u + 1013904223u) >> 24);
+  return b;
+}
+
+std::vector<uint8_t> Bytes(const ImageView& v) { return {v.data, v.data + v.Bytes()}; }
+
+TEST(Mtf, FastFiltersMatchTheTapByTapVersion) {
+  std::vector<Kernel> kernels;
+  for (int n = 0; n < 16; ++n) kernels.push_back(mtf::StandardSet(n));
+  kernels.push_back(Kernel{32, {16, 4, 1, 2, 1, 0, 0, 0}, false});
+  kernels.push_back(Kernel{32, {16, 4, 1, 3, 0, 0, 0, 0}, true});
+  kernels.push_back(Kernel{16, {60, -6, -2, -5, -1, -2, 1, 0}, true});
+  kernels.push_back(Kernel{16, {30, -1, 0, -1, 0, -1, -1, 2}, false});
+  struct Size {
+    uint32_t w, h, sx, sy;
+  } sizes[] = {{4, 9, 1, 1}, {5, 5, 1, 1}, {9, 7, 1, 1}, {33, 21, 1, 1}, {40, 30, 3, 4}, {12, 12, 3, 3}};
+  uint32_t seed = 0;
+  for (const Kernel& k : kernels)
+    for (const Size& s : sizes)
+      for (uint8_t bits : {8, 24}) {
+        ImageBuffer a = RandomView(s.w, s.h, bits, ++seed), b = RandomView(s.w, s.h, bits, seed);
+        ASSERT_EQ(mtf::Filter(a.View(), k, s.sx, s.sy), 0);
+        ASSERT_EQ(mtf::reference::Filter(b.View(), k, s.sx, s.sy), 0);
+        ASSERT_EQ(Bytes(a.View()), Bytes(b.View()))
+            << "set " << mtf::StandardSetOf(k) << " size " << s.w << "x" << s.h << " spacing " << s.sx << "," << s.sy
+            << " at " << int(bits) << " bit";
+      }
+}
+
+TEST(Mtf, FlatPagesStayFlatAndEdgesSharpen) {
+  HUX_IMG_FILTER_PARAM prm = NothingRecord();
+  for (uint8_t model : {SCANNER_MODEL_1, SCANNER_MODEL_2, SCANNER_MODEL_7, SCANNER_MODEL_9_ALT})
+    for (uint8_t level : {IMG_FLT_MTF_LOW, IMG_FLT_MTF_MEDIUM, IMG_FLT_MTF_HIGH, IMG_FLT_MTF_SMOOTH}) {
+      SCOPED_TRACE(std::to_string(model) + "/" + std::to_string(level));
+      prm.scannerID = model;
+      prm.mtf = level;
+      TestImage flat = MakeImage(30, 20, 8, false, 300);
+      for (uint32_t y = 0; y < 20; ++y) std::memset(flat.Row(y), 150, 30);
+      const std::vector<uint8_t> before = flat.buffer;
+      ASSERT_EQ(ImgProMTF(&flat.inf, &prm), 0);
+      EXPECT_EQ(flat.buffer, before);
+      TestImage edge = MakeImage(30, 20, 8, false, 300);
+      for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 30; ++x) edge.Row(y)[x] = x < 15 ? 60 : 200;
+      ASSERT_EQ(ImgProMTF(&edge.inf, &prm), 0);
+      if (level == IMG_FLT_MTF_SMOOTH) {
+        EXPECT_GT(edge.Row(10)[14], 60) << "smoothing blurs the edge";
+      } else {
+        EXPECT_LT(edge.Row(10)[14], 60) << "sharpening undershoots the dark side";
+        EXPECT_GT(edge.Row(10)[15], 200);
+      }
+      EXPECT_EQ(edge.Row(0)[14], 60) << "the outer two rows stay";
+      EXPECT_EQ(edge.Row(10)[1], 60) << "the outer two columns stay";
+    }
+}
+
+TEST(Mtf, KernelChoiceAndRefusals) {
+  struct Case {
+    const char* name;
+    uint8_t model, mtf, led, binaryMode, halftoneKind, bits;
+    int32_t code;
+    bool apply;
+    uint32_t spaceX;
+  } cases[] = {
+      {"model above 12", 13, 2, 0, 99, 0, 8, 12, false, 1},
+      {"second model, dropout 4", SCANNER_MODEL_2, 2, 4, 99, 0, 8, 12, false, 1},
+      {"unknown binary mode", SCANNER_MODEL_3, 2, 0, 7, 0, 8, 12, false, 1},
+      {"halftone kind 6", SCANNER_MODEL_3, 2, 0, IMG_FLT_HALFTONE, 6, 8, 12, false, 1},
+      {"level 6", SCANNER_MODEL_3, 6, 0, 99, 0, 8, 12, false, 1},
+      {"none is the identity", SCANNER_MODEL_3, 1, 0, 99, 0, 8, 0, false, 1},
+      {"1 bit stays", SCANNER_MODEL_1, 2, 0, 99, 0, 1, 0, false, 1},
+      {"4 bit on model 3 stays", SCANNER_MODEL_3, 2, 0, 99, 0, 4, 0, false, 1},
+      {"4 bit on model 1", SCANNER_MODEL_1, 2, 0, 99, 0, 4, 0, true, 1},
+      {"4 bit on model 7", SCANNER_MODEL_7, 2, 0, 99, 0, 4, 0, true, 1},
+      {"wide taps at 300 dpi", SCANNER_MODEL_3, 0x82, 0, 99, 0, 8, 0, true, 36},
+      {"wide smoothing is narrow", SCANNER_MODEL_3, 0x85, 0, 99, 0, 8, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HUX_IMG_FILTER_PARAM prm = NothingRecord();
+    prm.scannerID = c.model;
+    prm.mtf = c.mtf;
+    prm.led = c.led;
+    prm.binaryMode = c.binaryMode;
+    prm.halftoneKind = c.halftoneKind;
+    mtf::Plan plan;
+    EXPECT_EQ(mtf::PlanFor(prm, c.bits, 300, 300, &plan), c.code);
+    EXPECT_EQ(plan.apply, c.apply);
+    EXPECT_EQ(plan.spaceX, c.spaceX);
+  }
+  HUX_IMG_FILTER_PARAM prm = NothingRecord();
+  prm.mtf = 0x85;
+  mtf::Plan plan;
+  ASSERT_EQ(mtf::PlanFor(prm, 8, 300, 300, &plan), 0);
+  EXPECT_EQ(plan.kernel, (Kernel{32, {16, 4, 1, 2, 1, 0, 0, 0}, false}));
+  prm.scannerID = SCANNER_MODEL_2;
+  ASSERT_EQ(mtf::PlanFor(prm, 8, 300, 300, &plan), 0);
+  EXPECT_EQ(plan.kernel, (Kernel{32, {16, 4, 1, 3, 0, 0, 0, 0}, true}));
+}
+
+TEST(Mtf, ColourPageIsGreyedBeforeSharpeningAndThresholding) {
+  TestImage t = MakeImage(40, 30, 24, false, 300);
+  uint32_t s = 3;
+  for (uint8_t& b : t.buffer) b = static_cast<uint8_t>((s = s * 1664525u + 1013904223u) >> 24);
+  // Expected: luminance, MTF with the plan of an 8-bit page before a
+  // threshold, threshold 128.
+  ImageView f;
+  f.bitsPixel = 8;
+  f.dpiX = f.dpiY = 300;
+  ImageBuffer grey = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, 40, 30);
+  ImageView in = f;
+  in.bitsPixel = 24;
+  in.orderRGB = kOrderBGR;
+  in.data = t.Rows();
+  in.width = 40, in.height = 30, in.stride = test::Stride(40, 24);
+  LumaGray(in, grey.View());
+  HUX_IMG_FILTER_PARAM prm = NothingRecord();
+  prm.mtf = IMG_FLT_MTF_HIGH;
+  prm.binaryMode = IMG_FLT_THRESHOLD;
+  prm.threshold = 128;
+  mtf::Plan plan;
+  ASSERT_EQ(mtf::PlanFor(prm, 8, 300, 300, &plan), 0);
+  ASSERT_TRUE(plan.apply);
+  ASSERT_EQ(mtf::reference::Filter(grey.View(), plan.kernel, 1, 1), 0);
+
+  ASSERT_EQ(HUX_ImgFlt_Execute(&t.inf, &prm), 0);
+  EXPECT_EQ(prm.colortoGray, IMG_FLT_OFF) << "the temporary grey setting is undone";
+  ASSERT_EQ(t.inf.bitsPixel, 1);
+  ASSERT_EQ(t.inf.outBuffKind, IMG_FLT_MEMAREA_NEW);
+  const uint8_t* bits = static_cast<const uint8_t*>(GlobalLock(t.inf.hOutBuff));
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x) {
+      const uint32_t got = (bits[y * test::Stride(40, 1) + x / 8] >> (7 - x % 8)) & 1;
+      ASSERT_EQ(got, grey.View().Row(y)[x] <= 128 ? 1u : 0u) << x << "," << y;
+    }
+  GlobalUnlock(t.inf.hOutBuff);
+  GlobalFree(t.inf.hOutBuff);
+}
+
+}  // namespace mtf_test
 
 }  // namespace
 }  // namespace imgflt::tone

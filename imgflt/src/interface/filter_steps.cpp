@@ -6,6 +6,7 @@
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/srgb.h"
+#include "tone/mtf.h"
 #include "tone/tone.h"
 #include "tuning/tuning_ini.h"
 
@@ -47,6 +48,8 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return tone::SaturationStep(call.img, static_cast<uint8_t>(call.prm.saturation));
     case Step::ColorToGray:
       return tone::ColorToGrayStep(call.img, call.prm.colortoGray, callerBytes_);
+    case Step::Mtf:
+      return tone::mtf::MtfStep(call.img, call.prm);
     case Step::Tone:
       return tone::ToneStep(call.img, call.prm);
     case Step::Binarize:
@@ -63,7 +66,6 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::ColorManagement:
     case Step::BackUniform:
     case Step::BackUniformTwo:
-    case Step::Mtf:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:

@@ -1,8 +1,9 @@
 // Exports of the tone family (C linkage): ImgFltConvBlackLevel,
 // ImgFltRGBtoOptGray, ImgFltCalibColorLinear, ImgFltGetPaperGrayLevel,
-// HUX_ImgFlt_AdjustRGB. Contracts are in Hux_ImgFlt.h.
+// HUX_ImgFlt_AdjustRGB, ImgProMTF. Contracts are in Hux_ImgFlt.h.
 #include "Hux_ImgFlt.h"
 #include "interface/descriptor.h"
+#include "tone/mtf.h"
 #include "tone/tone.h"
 
 using namespace imgflt;
@@ -36,4 +37,10 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_AdjustRGB(uint8_t* rows, uint32_t width, ui
   if (layout > 1) return layout;
   if (rows == nullptr || first == nullptr || (split != 0 && second == nullptr)) return IMG_FLT_ERR_UNSUPPORTED;
   return tone::AdjustRgb(rows, width, height, layout, split, *first, second != nullptr ? *second : *first);
+}
+
+HUX_IMGFLT_EXPORT int32_t ImgProMTF(HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm) {
+  if (img == nullptr || prm == nullptr || CheckDescriptor(*img) != 0) return IMG_FLT_ERR_UNSUPPORTED;
+  if (prm->mtf == IMG_FLT_MTF_OFF) return 0;
+  return tone::mtf::MtfStep(*img, *prm);
 }
