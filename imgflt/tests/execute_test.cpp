@@ -149,7 +149,6 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     Ask ask;
   } cases[] = {
       {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
-      {"background", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.backUniform = 1; }},
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
       {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
       {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},

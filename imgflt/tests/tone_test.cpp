@@ -254,6 +254,50 @@ TEST(PaperGrayLevel, LuminanceOfTheMeasuredPaper) {
   EXPECT_EQ(ImgFltGetPaperGrayLevel(&g8.inf, &level), 0);
 }
 
+TEST(BackUniform, NearPaperPixelsTakeThePaperOrTurnWhite) {
+  const CDeltaE::Lab paper = CDeltaE::ToLab(240, 235, 225);
+  struct Px {
+    uint8_t r, g, b;
+  };
+  // The ring colour's green has no colour within 6.5 of the paper at all.
+  const Px near = {241, 234, 226}, ring = {185, 178, 165}, ink = {30, 30, 40};
+  const double dNear = CDeltaE::Difference(CDeltaE::ToLab(near.r, near.g, near.b), paper);
+  const double dRing = CDeltaE::Difference(CDeltaE::ToLab(ring.r, ring.g, ring.b), paper);
+  ASSERT_LT(dNear, 6.5);
+  ASSERT_GT(dRing, 6.5);
+  ASSERT_LT(dRing, 13.0);
+  for (bool two : {false, true}) {
+    SCOPED_TRACE(two ? "two levels" : "one level");
+    TestImage t = MakeImage(200, 200, 24, false, 200);
+    FillColour(t, 240, 235, 225);
+    auto put = [&](uint32_t x, uint32_t y, Px c) {
+      uint8_t* p = t.Row(y) + 3 * x;
+      p[0] = c.b, p[1] = c.g, p[2] = c.r;
+    };
+    for (uint32_t y = 50; y < 150; y += 10)
+      for (uint32_t x = 40; x < 160; ++x) put(x, y, ink);
+    for (uint32_t i = 0; i < 40; ++i) put(45 + i, 55, near), put(45 + i, 57, ring);
+    ASSERT_EQ(BackUniformStep(t.inf, two), 0);
+    auto at = [&](uint32_t x, uint32_t y) {
+      const uint8_t* p = t.Row(y) + 3 * x;
+      return std::vector<int>{p[2], p[1], p[0]};
+    };
+    if (!two) {
+      EXPECT_EQ(at(50, 55), (std::vector<int>{240, 235, 225})) << "near-paper pixels become the paper";
+      EXPECT_EQ(at(50, 57), (std::vector<int>{185, 178, 165})) << "farther ones stay";
+      EXPECT_EQ(at(5, 5), (std::vector<int>{240, 235, 225}));
+    } else {
+      EXPECT_EQ(at(50, 55), (std::vector<int>{255, 255, 255}));
+      EXPECT_EQ(at(5, 5), (std::vector<int>{255, 255, 255}));
+      EXPECT_EQ(at(50, 57), (std::vector<int>{(185 + 255) / 2, (178 + 255) / 2, (165 + 255) / 2}))
+          << "the next ring is lightened half-way";
+    }
+    EXPECT_EQ(at(50, 60), (std::vector<int>{30, 30, 40})) << "ink stays";
+  }
+  TestImage g8 = MakeImage(20, 20, 8);
+  EXPECT_EQ(BackUniformStep(g8.inf, false), IMG_FLT_ERR_BACKUNIFORM);
+}
+
 // ---- MTF ----
 
 namespace mtf_test {

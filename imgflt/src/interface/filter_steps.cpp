@@ -50,6 +50,10 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return tone::ColorToGrayStep(call.img, call.prm.colortoGray, callerBytes_);
     case Step::Mtf:
       return tone::mtf::MtfStep(call.img, call.prm);
+    case Step::BackUniform:
+      return tone::BackUniformStep(call.img, false);
+    case Step::BackUniformTwo:
+      return tone::BackUniformStep(call.img, true);
     case Step::Tone:
       return tone::ToneStep(call.img, call.prm);
     case Step::Binarize:
@@ -64,8 +68,6 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::RotateStep(call.img, call.prm, call.angle);
     case Step::Orientation:
     case Step::ColorManagement:
-    case Step::BackUniform:
-    case Step::BackUniformTwo:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Hux_ImgFlt.h"
+#include "distin/distin.h"
 #include "interface/image.h"
 
 namespace imgflt::tone {
@@ -98,6 +99,35 @@ int32_t AdjustRgb(uint8_t* rows, uint32_t width, uint32_t height, uint8_t layout
 // ImgFltGetPaperGrayLevel: 1 and the luminance of the paper colour (5 mm
 // margin), 0 when not found or the image is not 24 bit.
 int32_t PaperGrayLevel(const HUX_IMG_INF& img, uint8_t* level) noexcept;
+
+// ---- Background uniforming ----
+
+// Colour difference: 8-bit R, G, B taken as they are to CIE XYZ with the
+// sRGB primaries, to CIE L*a*b* against the D65 white (scaled by 2.55),
+// CIE 1976 distance. ToRgb is the inverse primaries matrix.
+class CDeltaE {
+ public:
+  struct Lab {
+    double L, a, b;
+  };
+  static Lab ToLab(uint8_t r, uint8_t g, uint8_t b) noexcept;
+  static double Difference(const Lab& x, const Lab& y) noexcept;
+  static void ToRgb(double X, double Y, double Z, double* r, double* g, double* b) noexcept;
+};
+
+// For each green value, the smallest red/blue box holding every colour of
+// that green closer to the paper than a limit; greens without such a
+// colour are not valid.
+struct NearBox {
+  int rLow = 0, rHigh = -1, bLow = 0, bHigh = -1;
+  bool valid = false;
+};
+using NearPaperTable = std::array<NearBox, 256>;
+NearPaperTable NearPaper(const distin::Rgb& paper, double limit) noexcept;
+
+// Background uniforming of a 24-bit image (one or two levels); nothing
+// changes when no paper colour is found. 0, 12, 26.
+int32_t BackUniformStep(HUX_IMG_INF& img, bool twoLevels) noexcept;
 
 }  // namespace imgflt::tone
 
