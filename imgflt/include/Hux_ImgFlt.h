@@ -8,6 +8,8 @@
  *   tone, colour  ImgFltConvBlackLevel, ImgFltRGBtoOptGray,
  *                 ImgFltCalibColorLinear, ImgFltGetPaperGrayLevel,
  *                 HUX_ImgFlt_AdjustRGB, ImgProMTF
+ *   colour mgmt.  HUX_ImgFlt_InitICM, HUX_ImgFlt_TerminateICM,
+ *                 HUX_ImgFlt_TranslateColorICM
  *   files         ExportWriteFilterParam, ExportMyWriteImage
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
@@ -673,6 +675,29 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_AdjustRGB(uint8_t* rows, uint32_t width, ui
  * 12, a dropout colour above 3 on the second and seventh models, or a
  * binary mode or halftone kind out of range; 10 when memory is short. */
 HUX_IMGFLT_EXPORT int32_t ImgProMTF(HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm);
+
+/* ---- Colour management ----
+ * The system colour management library ("mscms.dll", mscms.so here) is
+ * loaded by HUX_ImgFlt_InitICM and kept until HUX_ImgFlt_TerminateICM
+ * (module-wide state). */
+
+/* Loads the library and looks up its eight functions. Returns 1 when the
+ * library and all eight were found, else 0 (nothing stays loaded). */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_InitICM(void);
+
+/* Unloads the library. */
+HUX_IMGFLT_EXPORT void HUX_ImgFlt_TerminateICM(void);
+
+/* Converts a 24-bit image from a profile to sRGB, row by row in place.
+ *   [in,out] img          descriptor of a 24-bit image (DIB or bare rows;
+ *                         triplets in the order orderRGB says)
+ *   [in]     profileName  file name in the system colour directory
+ *   [in]     flag         must be 0
+ * Returns 0; 17 for a non-zero flag, a library that is not loaded, or a
+ * profile that cannot be opened, is not an RGB profile or gives no
+ * transform; 18 when the profile file cannot be read; 12 for a null
+ * pointer or an image that is not 24 bit; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TranslateColorICM(HUX_IMG_INF* img, const char* profileName, uint32_t flag);
 
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */
