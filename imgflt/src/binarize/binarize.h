@@ -38,9 +38,6 @@ struct DthSettings {
 // (clamp = first byte, white limit = 255 - third byte) when it is not null.
 DthSettings DthFor(uint8_t level, const DTH_PARAM* table) noexcept;
 
-// The normalization table T[v][M] = min(255, (255 v + M / 2) / M), 0 for
-// M = 0; row-major by v.
-const uint8_t* DthNormalizationTable() noexcept;
 
 // ---- Methods (src and dst of the same width and height; dst 1 bit,
 // cleared by the caller) ----

@@ -100,17 +100,6 @@ DthSettings DthFor(uint8_t level, const DTH_PARAM* table) noexcept {
   return s;
 }
 
-const uint8_t* DthNormalizationTable() noexcept {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(256 * 256);
-    for (uint32_t v = 0; v < 256; ++v)
-      for (uint32_t m = 0; m < 256; ++m)
-        t[v * 256 + m] = m == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (255 * v + m / 2) / m));
-    return t;
-  }();
-  return table.data();
-}
-
 void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
   const uint32_t w = src.width;
   if (src.bitsPixel == 8) {
@@ -168,12 +157,10 @@ int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
     uint32_t byte = 0;
     for (uint32_t x = 0; x < w; ++x) {
       int32_t n = s[x] + (above[x + 1] + carry) / 8;
-      byte <<= 1;
-      if (n >= 128) {
-        n -= 255;
-      } else {
-        byte |= 1;
-      }
+      // Without a branch: the outcome is a coin toss on halftone areas.
+      const int32_t black = n < 128 ? 1 : 0;
+      n -= 255 & (black - 1);
+      byte = byte << 1 | static_cast<uint32_t>(black);
       below[x] += n;
       below[x + 1] += 2 * n;
       below[x + 2] = n;
@@ -200,12 +187,14 @@ int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const Imag
   // A 4-bit source is read as 16 x nibble; it is widened once.
   std::vector<uint8_t> wide;
   std::vector<uint16_t> columns;
-  std::vector<uint8_t> decide;
-  std::vector<uint8_t> means;
+  std::vector<uint32_t> prefix;
+  std::vector<uint16_t> means;
+  std::vector<uint8_t> black;
   try {
     columns.assign(w, 0);
+    prefix.assign(size_t{w} + 1, 0);
     means.assign(w, 0);
-    decide.assign(256 * 256, 0);
+    black.assign(size_t{w} + 8, 0);
     if (src.bitsPixel == 4) wide.assign(size_t{w} * h, 0);
   } catch (...) {
     return IMG_FLT_ERR_DTH;
@@ -221,54 +210,72 @@ int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const Imag
     grey.stride = w;
     grey.bitsPixel = 8;
   }
-  // decide[M][v]: 1 when v, normalized against the local mean M if it is
-  // not below the floor, falls under the white limit.
-  const uint8_t* norm = DthNormalizationTable();
-  for (uint32_t m = 0; m < 256; ++m) {
-    const uint32_t floor = (kDthFloorPercent * m + 50) / 100;
-    for (uint32_t v = 0; v < 256; ++v) {
-      const uint32_t n = v >= floor ? norm[v * 256 + m] : v;
-      decide[m * 256 + v] = n < st.whiteLimit ? 1 : 0;
-    }
-  }
-  uint8_t clampOf[256];
-  for (uint32_t v = 0; v < 256; ++v) clampOf[v] = static_cast<uint8_t>(std::max<uint32_t>(v, st.clamp));
-  auto addRow = [&](uint32_t r, int sign) {
+  const uint8_t clampValue = st.clamp;
+  const int32_t white = st.whiteLimit;
+  auto addRow = [&](uint32_t r, bool add) {
     const uint8_t* s = grey.Row(r);
-    if (sign > 0) {
-      for (uint32_t x = 0; x < w; ++x) columns[x] = static_cast<uint16_t>(columns[x] + clampOf[s[x]]);
+    uint16_t* c = columns.data();
+    if (add) {
+      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(s[x], clampValue));
     } else {
-      for (uint32_t x = 0; x < w; ++x) columns[x] = static_cast<uint16_t>(columns[x] - clampOf[s[x]]);
+      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] - std::max(s[x], clampValue));
     }
   };
-  for (uint32_t r = 0; r < kDthHalf - 1 && r < h; ++r) addRow(r, +1);
+  for (uint32_t r = 0; r < kDthHalf - 1 && r < h; ++r) addRow(r, true);
+  // Columns whose window is whole across: x - 8 >= 0 and x + 7 < w.
+  const uint32_t innerBegin = kDthHalf;
+  const uint32_t innerEnd = w >= 2 * kDthHalf - 1 ? w - (kDthHalf - 1) : kDthHalf;  // exclusive
   for (uint32_t y = 0; y < h; ++y) {
-    if (y + kDthHalf - 1 < h) addRow(y + kDthHalf - 1, +1);
-    if (y >= kDthHalf + 1) addRow(y - kDthHalf - 1, -1);
+    if (y + kDthHalf - 1 < h) addRow(y + kDthHalf - 1, true);
+    if (y >= kDthHalf + 1) addRow(y - kDthHalf - 1, false);
     const uint32_t top = y >= kDthHalf ? y - kDthHalf : 0;
     const uint32_t bottom = std::min(h - 1, y + kDthHalf - 1);
     const uint32_t rows = bottom - top + 1;
-    // Horizontal sums slide by whole columns; the means of the row first.
-    uint32_t sum = 0;
-    for (uint32_t x = 0; x < kDthHalf - 1 && x < w; ++x) sum += columns[x];
-    for (uint32_t x = 0; x < w; ++x) {
-      if (x + kDthHalf - 1 < w) sum += columns[x + kDthHalf - 1];
-      if (x >= kDthHalf + 1) sum -= columns[x - kDthHalf - 1];
-      const bool interior = x >= kDthHalf && x + kDthHalf - 1 < w;
-      if (interior && (x & 1) != 0) {
-        means[x] = means[x - 1];  // interior odd columns share the even mean
-        continue;
+    // Window sums from the prefix sums of the column sums.
+    uint32_t* P = prefix.data();
+    for (uint32_t x = 0; x < w; ++x) P[x + 1] = P[x] + columns[x];
+    uint16_t* M = means.data();
+    if (rows == 2 * kDthHalf) {
+      // Interior: the mean of each even column serves the odd one after it.
+      for (uint32_t x = innerBegin; x < innerEnd; x += 2) {
+        const uint16_t m = static_cast<uint16_t>((P[x + kDthHalf] - P[x - kDthHalf]) >> 8);
+        M[x] = m;
+        if (x + 1 < w) M[x + 1] = m;  // an odd column past the interior is redone below
       }
+    } else {
+      for (uint32_t x = innerBegin; x < innerEnd; ++x) {
+        const uint32_t e = x & ~1u;
+        M[x] = static_cast<uint16_t>((P[e + kDthHalf] - P[e - kDthHalf]) / (rows * 2 * kDthHalf));
+      }
+    }
+    auto edge = [&](uint32_t x) {
       const uint32_t left = x >= kDthHalf ? x - kDthHalf : 0;
       const uint32_t right = std::min(w - 1, x + kDthHalf - 1);
-      const uint32_t cells = rows * (right - left + 1);
-      const uint32_t m = cells == 256 ? sum >> 8 : sum / cells;
-      means[x] = static_cast<uint8_t>(std::min<uint32_t>(m, 255));
-    }
+      M[x] = static_cast<uint16_t>(std::min<uint32_t>(255, (P[right + 1] - P[left]) / (rows * (right - left + 1))));
+    };
+    for (uint32_t x = 0; x < std::min(innerBegin, w); ++x) edge(x);
+    for (uint32_t x = std::max(innerEnd, innerBegin); x < w; ++x) edge(x);
+    // v >= F = (35 M + 50) / 100 is normalized to min(255, (255 v + M / 2) / M)
+    // (0 for M = 0) and black below the white limit; a value under F stays
+    // and is black below the limit too. floor(a / M) < white is a < white M.
+    // Everything fits 16 bits (255 v + M / 2 <= 65152, white M <= 65025), so
+    // the loop vectorizes; v < (35 M + 50) / 100 is 100 v + 50 <= 35 M.
     const uint8_t* s = grey.Row(y);
-    const uint8_t* mean = means.data();
-    const uint8_t* table = decide.data();
-    PackRow(dst.Row(y), w, [s, mean, table](uint32_t x) { return table[mean[x] * 256u + s[x]] != 0; });
+    uint8_t* b = black.data();
+    const uint16_t w16 = static_cast<uint16_t>(white);
+    const uint16_t zeroMeanBlack = white > 0 ? 1 : 0;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint16_t m = M[x], v = s[x];
+      const bool under = static_cast<uint16_t>(100 * v + 50) <= static_cast<uint16_t>(35 * m);
+      const uint16_t normalizedBlack =
+          m == 0 ? zeroMeanBlack : static_cast<uint16_t>(static_cast<uint16_t>(255 * v + m / 2) < static_cast<uint16_t>(w16 * m));
+      b[x] = static_cast<uint8_t>(under ? (v < w16) : normalizedBlack);
+    }
+    uint8_t* out = dst.Row(y);
+    for (uint32_t x = 0; x < w; x += 8)
+      out[x >> 3] = static_cast<uint8_t>(b[x] << 7 | b[x + 1] << 6 | b[x + 2] << 5 | b[x + 3] << 4 | b[x + 4] << 3 |
+                                         b[x + 5] << 2 | b[x + 6] << 1 | b[x + 7]);
+    // The bits past the width came from the zeroed tail of `black`.
   }
   return 0;
 }

@@ -127,6 +127,51 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     m = 0;
   }
   const bool linear = prm.sRGB == IMG_FLT_ON && v.bitsPixel == 24;
+  const uint32_t x0 = static_cast<uint32_t>(m), x1 = v.width - static_cast<uint32_t>(m);
+  const uint32_t y0 = static_cast<uint32_t>(m), y1 = v.height - static_cast<uint32_t>(m);
+  const uint64_t total = uint64_t{x1 - x0} * (y1 - y0);
+  auto decide = [&](uint64_t black) {
+    const uint64_t white = total - black;
+    result->blackRatio = static_cast<double>(black) / static_cast<double>(total) * 100.0;
+    result->whiteRatio = static_cast<double>(white) / static_cast<double>(total) * 100.0;
+    const double r = distin.ratio / 100.0;
+    // An almost entirely black page is a blank (the back of a dark sheet).
+    result->content = result->whiteRatio >= r && result->blackRatio >= r ? 1u : 0u;
+    if (tuning::SaveBlankResult()) {
+      char line[96];
+      int n = std::snprintf(line, sizeof line, "[blackRatio] %.2f%%\n[whiteRatio] %.2f%%\n", result->blackRatio,
+                            result->whiteRatio);
+      if (n > 0) tuning::AppendResultFile(tuning::kBlankResultFile, std::string_view(line, static_cast<size_t>(n)));
+    }
+    return 0;
+  };
+  // A fixed threshold of grey or colour rows needs no binarized copy: the
+  // examined pixels are counted as they are read.
+  if (kind == IMG_FLT_DISTIN_TOBIN_FTH && (v.bitsPixel == 8 || v.bitsPixel == 24)) {
+    uint64_t black = 0;
+    const auto& srgb = SrgbDecodeTable();
+    const Channels c = ChannelsOf(v.orderRGB);
+    for (uint32_t y = y0; y < y1; ++y) {
+      const uint8_t* row = v.Row(y);
+      uint32_t n = 0;
+      if (v.bitsPixel == 8) {
+        for (uint32_t x = x0; x < x1; ++x) n += row[x] <= threshold ? 1u : 0u;
+      } else if (linear) {
+        for (uint32_t x = x0; x < x1; ++x) {
+          const uint8_t* p = row + size_t{x} * 3;
+          n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
+        }
+      } else {
+        const uint32_t w0 = c.r == 0 ? 5016387u : 1912602u, w2 = c.r == 0 ? 1912602u : 5016387u;
+        for (uint32_t x = x0; x < x1; ++x) {
+          const uint8_t* p = row + size_t{x} * 3;
+          n += ((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24) <= threshold ? 1u : 0u;
+        }
+      }
+      black += n;
+    }
+    return decide(black);
+  }
 
   // The page as 1 bit (a 1-bit page is used as it is).
   ImageBuffer grey, bits;
@@ -162,8 +207,6 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     binary = bits.View();
   }
 
-  const uint32_t x0 = static_cast<uint32_t>(m), x1 = v.width - static_cast<uint32_t>(m);
-  const uint32_t y0 = static_cast<uint32_t>(m), y1 = v.height - static_cast<uint32_t>(m);
   uint64_t black = 0;
   for (uint32_t y = y0; y < y1; ++y) {
     const uint8_t* row = binary.Row(y);
@@ -172,20 +215,7 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     for (; x + 8 <= x1; x += 8) black += static_cast<uint64_t>(std::popcount(row[x >> 3]));
     for (; x < x1; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
   }
-  const uint64_t total = uint64_t{x1 - x0} * (y1 - y0);
-  const uint64_t white = total - black;
-  result->blackRatio = static_cast<double>(black) / static_cast<double>(total) * 100.0;
-  result->whiteRatio = static_cast<double>(white) / static_cast<double>(total) * 100.0;
-  const double r = distin.ratio / 100.0;
-  // An almost entirely black page is a blank (the back of a dark sheet).
-  result->content = result->whiteRatio >= r && result->blackRatio >= r ? 1u : 0u;
-  if (tuning::SaveBlankResult()) {
-    char line[96];
-    int n = std::snprintf(line, sizeof line, "[blackRatio] %.2f%%\n[whiteRatio] %.2f%%\n", result->blackRatio,
-                          result->whiteRatio);
-    if (n > 0) tuning::AppendResultFile(tuning::kBlankResultFile, std::string_view(line, static_cast<size_t>(n)));
-  }
-  return 0;
+  return decide(black);
 }
 
 int32_t DecideClbw(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, const DISTIN_CLBW& distin,

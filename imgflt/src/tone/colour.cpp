@@ -45,15 +45,15 @@ void ConvertGray(const ImageView& src, const ImageView& dst, int channel) noexce
       const uint32_t r = bgr ? p[2] : p[0], g = p[1], b = bgr ? p[0] : p[2];
       return (5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 28;
     };
-    if (dst.bitsPixel == 8) {
+    if (dst.bitsPixel == 8 && src.bitsPixel == 24 && channel < 0) {
+      // Weights by memory position, one multiply-add chain per pixel.
+      const uint32_t w0 = bgr ? 1912602u : 5016387u, w2 = bgr ? 5016387u : 1912602u;
       for (uint32_t x = 0; x < src.width; ++x) {
-        if (channel < 0) {
-          const uint8_t* p = s + size_t{x} * 3;
-          d[x] = bgr ? Luma(p[2], p[1], p[0]) : Luma(p[0], p[1], p[2]);
-        } else {
-          d[x] = static_cast<uint8_t>(grey(x));
-        }
+        const uint8_t* p = s + size_t{x} * 3;
+        d[x] = static_cast<uint8_t>((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24);
       }
+    } else if (dst.bitsPixel == 8) {
+      for (uint32_t x = 0; x < src.width; ++x) d[x] = static_cast<uint8_t>(grey(x));
     } else {  // 4 bit, two pixels a byte, high nibble first
       for (uint32_t x = 0; x < src.width; x += 2) {
         uint32_t hi, lo = 0;

@@ -230,26 +230,36 @@ int32_t PlanFor(const HUX_IMG_FILTER_PARAM& prm, uint8_t bits, uint32_t dpiX, ui
 
 int32_t Filter(const ImageView& v, const Kernel& k, uint32_t sx, uint32_t sy) noexcept {
   if (TooSmall(v, sx, sy) || IsIdentity(k)) return 0;  // the first standard set is a plain copy
-  std::vector<uint8_t> copy;
-  if (!CopyOf(v, &copy)) return IMG_FLT_ERR_MEMORY;
   if (v.bitsPixel == 4) {
+    std::vector<uint8_t> copy;
+    if (!CopyOf(v, &copy)) return IMG_FLT_ERR_MEMORY;
     FilterNibbles(v, copy, k, sx, sy);
     return 0;
+  }
+  // Rows above the one being written are read from a ring of their
+  // unfiltered copies; the rows below are still unfiltered in place.
+  const uint32_t ringRows = 2 * sy + 1;
+  std::vector<uint8_t> ring;
+  try {
+    ring.assign(size_t{ringRows} * v.stride, 0);
+  } catch (...) {
+    return IMG_FLT_ERR_MEMORY;
   }
   const size_t bpp = v.bitsPixel / 8;
   const size_t dx = bpp * sx;
   const size_t first = 2 * dx, last = (size_t{v.width} - 2 * sx) * bpp;  // byte range of filtered pixels
   const int shift = std::countr_zero(k.divisor);
-  const uint8_t* base = copy.data();
-  auto src = [&](uint32_t y) { return base + size_t{y} * v.stride; };
+  uint32_t current = 0;  // rows below this one are unfiltered in the image
+  auto src = [&](uint32_t r) -> const uint8_t* {
+    return r <= current ? ring.data() + size_t{r % ringRows} * v.stride : v.Row(r);
+  };
   const bool cross = k.w[X1] == 0 && k.w[N] == 0 && k.w[X2] == 0;
   Tap taps[25];
   const int n = Taps(k, taps);
-  ptrdiff_t offsets[25];
-  for (int t = 0; t < n; ++t)
-    offsets[t] = static_cast<ptrdiff_t>(taps[t].dy) * static_cast<ptrdiff_t>(sy) * v.stride +
-                 static_cast<ptrdiff_t>(taps[t].dx) * static_cast<ptrdiff_t>(dx);
-  for (uint32_t y = 2 * sy; y + 2 * sy < v.height; ++y) {
+  for (uint32_t y = 0; y + 2 * sy < v.height; ++y) {
+    current = y;
+    std::memcpy(ring.data() + size_t{y % ringRows} * v.stride, v.Row(y), v.stride);
+    if (y < 2 * sy) continue;
     uint8_t* out = v.Row(y);
     const uint8_t* r0 = src(y);
     if (cross) {
@@ -262,9 +272,12 @@ int32_t Filter(const ImageView& v, const Kernel& k, uint32_t sx, uint32_t sy) no
         out[i] = static_cast<uint8_t>(std::clamp(sum >> shift, 0, 255));
       }
     } else {
+      const uint8_t* rowOf[5];
+      for (int d = -2; d <= 2; ++d) rowOf[d + 2] = src(static_cast<uint32_t>(static_cast<int64_t>(y) + d * int64_t{sy}));
       for (size_t i = first; i < last; ++i) {
         int sum = 0;
-        for (int t = 0; t < n; ++t) sum += taps[t].w * r0[static_cast<ptrdiff_t>(i) + offsets[t]];
+        for (int t = 0; t < n; ++t)
+          sum += taps[t].w * rowOf[taps[t].dy + 2][static_cast<ptrdiff_t>(i) + taps[t].dx * static_cast<ptrdiff_t>(dx)];
         out[i] = static_cast<uint8_t>(std::clamp(sum >> shift, 0, 255));
       }
     }
