@@ -42,7 +42,7 @@ std::array<std::array<int, 8>, 8> Bayer8() noexcept {
 // Built-in dynamic-threshold levels 0 ... 4.
 constexpr DthSettings kDthLevels[5] = {{20, 190}, {40, 190}, {60, 190}, {60, 210}, {60, 234}};
 constexpr uint32_t kDthHalf = 8;          // window rows/columns y-8 ... y+7
-constexpr uint32_t kDthFloorPercent = 35;  // normalization floor
+constexpr uint16_t kDthFloorPercent = 35;  // normalization floor, percent of the mean
 constexpr uint32_t kDthMinRows = 8;
 
 inline void PutBlack(uint8_t* row, uint32_t x) noexcept { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
@@ -259,14 +259,15 @@ int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const Imag
     // (0 for M = 0) and black below the white limit; a value under F stays
     // and is black below the limit too. floor(a / M) < white is a < white M.
     // Everything fits 16 bits (255 v + M / 2 <= 65152, white M <= 65025), so
-    // the loop vectorizes; v < (35 M + 50) / 100 is 100 v + 50 <= 35 M.
+    // the loop vectorizes; v < (35 M + 50) / 100, the floor, is
+    // 100 v + 50 <= 35 M.
     const uint8_t* s = grey.Row(y);
     uint8_t* b = black.data();
     const uint16_t w16 = static_cast<uint16_t>(white);
     const uint16_t zeroMeanBlack = white > 0 ? 1 : 0;
     for (uint32_t x = 0; x < w; ++x) {
       const uint16_t m = M[x], v = s[x];
-      const bool under = static_cast<uint16_t>(100 * v + 50) <= static_cast<uint16_t>(35 * m);
+      const bool under = static_cast<uint16_t>(100 * v + 50) <= static_cast<uint16_t>(kDthFloorPercent * m);
       const uint16_t normalizedBlack =
           m == 0 ? zeroMeanBlack : static_cast<uint16_t>(static_cast<uint16_t>(255 * v + m / 2) < static_cast<uint16_t>(w16 * m));
       b[x] = static_cast<uint8_t>(under ? (v < w16) : normalizedBlack);

@@ -14,10 +14,10 @@ namespace imgflt::tone::mtf {
 
 namespace {
 
-constexpr int kLevels = 6;        // mtf values 0 ... 5 (off, none, low, medium, high, smooth)
-constexpr int kResClasses = 3;
-constexpr int kBinClasses = 4;    // 0 threshold-like, 1 halftone, 2 diffusion / unbinarized grey, 3 none
-constexpr int kFamilies = 5;      // model 1, model 5, model 6, model 9, all others
+// Tuning lookups are by model family (model 1, model 5, model 6, model 9,
+// all others; the second shape: models 2 and 7 with two dropout tables),
+// resolution class 0 ... 2, binarization class (0 threshold-like, 1
+// halftone, 2 diffusion or unbinarized grey, 3 none) and level 0 ... 5.
 constexpr uint32_t kSpreadTenths = 30;  // 3 mm tap spacing with mtf bit 7
 
 // The sixteen standard sets: D, then C, H1, H2, V1, V2, X1, N, X2.

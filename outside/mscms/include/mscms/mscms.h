@@ -100,6 +100,11 @@ MSCMS_EXPORT MSCMS_BOOL DeleteColorTransform(HTRANSFORM transform);
 
 #ifdef __cplusplus
 static_assert(sizeof(LOGCOLORSPACEA) == 328, "LOGCOLORSPACEA is 328 bytes");
+#else
+_Static_assert(sizeof(LOGCOLORSPACEA) == 328, "LOGCOLORSPACEA is 328 bytes");
+#if UINTPTR_MAX == 0xFFFFFFFFu
+_Static_assert(sizeof(PROFILE) == 12, "PROFILE is 12 bytes");
+#endif
 #endif
 
 #endif
