@@ -685,8 +685,8 @@ HUX_IMGFLT_EXPORT int32_t ImgProMTF(HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM
  * library and all eight were found, else 0 (nothing stays loaded). */
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_InitICM(void);
 
-/* Unloads the library. */
-HUX_IMGFLT_EXPORT void HUX_ImgFlt_TerminateICM(void);
+/* Unloads the library. Returns 0. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TerminateICM(void);
 
 /* Converts a 24-bit image from a profile to sRGB, row by row in place.
  *   [in,out] img          descriptor of a 24-bit image (DIB or bare rows;

@@ -178,7 +178,10 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_InitICM(void) {
   }
 }
 
-HUX_IMGFLT_EXPORT void HUX_ImgFlt_TerminateICM(void) { Table() = IcmTable{}; }
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TerminateICM(void) {
+  Table() = IcmTable{};
+  return 0;
+}
 
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TranslateColorICM(HUX_IMG_INF* img, const char* profileName, uint32_t flag) {
   if (flag != 0) return IMG_FLT_ERR_ICM;
