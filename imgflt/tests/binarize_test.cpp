@@ -405,7 +405,9 @@ TEST(BinarizeStep, SeparationIsTheDynamicThresholdOverTheHalftone) {
 
 TEST(BinarizeStep, SubAreasAreClippedPastedAndIgnoredOutside) {
   // A page of 100 thresholded at 50 is white; sub-areas thresholding at
-  // 200 turn their rectangle black. One runs past the right edge (cut),
+  // 200 turn their rectangle black. One runs past the right and bottom
+  // edges (cut, and read only up to the page's last byte: the rows of 40
+  // pixels have no padding),
   // one starts outside the page (ignored), one is dithered.
   const uint32_t w = 40, h = 30;
   TestImage t = MakeImage(w, h, 8, true, 300);
@@ -419,7 +421,7 @@ TEST(BinarizeStep, SubAreasAreClippedPastedAndIgnoredOutside) {
     s.binaryMode = IMG_FLT_THRESHOLD;
     s.threshold = 200;
   };
-  area(prm.subArea1, w - 5, 2, 1000, 4);
+  area(prm.subArea1, w - 5, h - 4, 1000, 1000);  // the page's last pixels
   area(prm.subArea2, w + 3, 0, 10, 10);
   area(prm.subArea3, 3, 10, 16, 8);
   prm.subArea3.binaryMode = IMG_FLT_HALFTONE;
@@ -434,7 +436,7 @@ TEST(BinarizeStep, SubAreasAreClippedPastedAndIgnoredOutside) {
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
       uint32_t want = 0;
-      if (x >= w - 5 && y >= 2 && y < 6) want = 1;
+      if (x >= w - 5 && y >= h - 4) want = 1;
       if (x >= 3 && x < 19 && y >= 10 && y < 18) want = 100 < m[((y - 10) % 8) * 8 + (x - 3) % 8] ? 1 : 0;
       ASSERT_EQ(GetPixel(got, x, y), want) << x << "," << y;
     }

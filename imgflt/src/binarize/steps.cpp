@@ -216,7 +216,9 @@ int32_t SubAreaStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm, uint64_t caller
     p.grey = ImageBuffer::Create(ImageBuffer::Storage::Scratch, Format(g, 8), p.width, p.height);
     p.bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, Format(g, 1), p.width, p.height);
     if (!p.grey || !p.bits) return IMG_FLT_ERR_MEMORY;
-    CopyRows(p.grey.View(), window);
+    // Exactly the sub-area's pixels: its padded rows would read past the
+    // page's last row when the sub-area ends at the right edge.
+    for (uint32_t y = 0; y < p.height; ++y) std::memcpy(p.grey.View().Row(y), window.Row(y), p.width);
   }
 
   // The page's own tone: only the contrast before a threshold.
