@@ -3,7 +3,9 @@
 // (2480 x 3508): deskew + crop of a 24-bit, an 8-bit and a 1-bit scan (a light page with
 // text lines turned by 3.4 degrees on a dark backing), rotation by 90
 // degrees of a 24-bit and a 1-bit page, resolution change 300 -> 200 dpi,
-// mirror and invert. Each benchmark times only the operation (the fresh
+// mirror and invert; binarization (fixed threshold of the colour page,
+// error diffusion and dynamic threshold of the grey one), colour to grey,
+// MTF of the colour page, and the blank and colour/monochrome decisions. Each benchmark times only the operation (the fresh
 // copy of its input is made outside the timing), and reports beside it, in
 // the same run, a plain memcpy of the same bytes and ImageMagick's convert
 // doing the same work on the same page written as a file (std::chrono
@@ -28,8 +30,12 @@
 #include <vector>
 
 #include "Hux_ImgFlt.h"
+#include "binarize/binarize.h"
 #include "deskew/deskew.h"
+#include "distin/distin.h"
 #include "geometry/geometry.h"
+#include "tone/mtf.h"
+#include "tone/tone.h"
 
 namespace {
 
@@ -272,6 +278,84 @@ void imgflt_Invert(benchmark::State& state) {
       state, page, [&](HUX_IMG_INF& inf) { imgflt::geometry::InvertStep(inf); }, "-negate");
 }
 
+// A page for the binarizations: the straightened scan's grey values
+// (deskew is not what is timed here).
+HUX_IMG_FILTER_PARAM BinaryRecord(uint8_t mode) {
+  HUX_IMG_FILTER_PARAM p{};
+  p.verNo = 9;
+  p.binaryMode = mode;
+  p.threshold = 128;
+  p.dth_level = 2;
+  return p;
+}
+
+void imgflt_Threshold(benchmark::State& state) {
+  const Page& page = ByDepth(state.range(0));
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_THRESHOLD);
+  SideBySide(
+      state, page, [&](HUX_IMG_INF& inf) { imgflt::binarize::BinarizeStep(inf, prm, 0); }, "-threshold 50% -type bilevel");
+}
+
+void imgflt_ErrorDiffusion(benchmark::State& state) {
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_HALFTONE);
+  prm.halftoneKind = IMG_FLT_ERRDFSN;
+  SideBySide(
+      state, P().p8, [&](HUX_IMG_INF& inf) { imgflt::binarize::BinarizeStep(inf, prm, 0); },
+      "-dither FloydSteinberg -monochrome");
+}
+
+void imgflt_DynamicThreshold(benchmark::State& state) {
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_DTH);
+  SideBySide(
+      state, P().p8, [&](HUX_IMG_INF& inf) { imgflt::binarize::BinarizeStep(inf, prm, 0); }, "-lat 25x25-5%");
+}
+
+void imgflt_ColorToGray(benchmark::State& state) {
+  SideBySide(
+      state, P().p24, [&](HUX_IMG_INF& inf) { imgflt::tone::ColorToGrayStep(inf, 8, 0); }, "-colorspace gray");
+}
+
+void imgflt_Mtf(benchmark::State& state) {
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_BINARY_OFF);
+  prm.mtf = static_cast<uint8_t>(state.range(0));
+  prm.scannerID = SCANNER_MODEL_3;
+  SideBySide(
+      state, P().p24, [&](HUX_IMG_INF& inf) { imgflt::tone::mtf::MtfStep(inf, prm); }, "-unsharp 0x1");
+}
+
+void imgflt_DistinClbw(benchmark::State& state) {
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_BINARY_OFF);
+  DISTIN_CLBW d{};
+  d.colorRatio = 50;
+  d.ignWidth = 30;
+  d.backDistin = static_cast<uint8_t>(state.range(0));
+  d.endDistin = IMG_FLT_ON;
+  SideBySide(
+      state, P().p24,
+      [&](HUX_IMG_INF& inf) {
+        DISTIN_CLBW_RESULT r{};
+        imgflt::distin::DecideClbw(inf, prm, d, &r);
+      },
+      "");
+}
+
+void imgflt_DistinBlank(benchmark::State& state) {
+  const Page& page = ByDepth(state.range(0));
+  HUX_IMG_FILTER_PARAM prm = BinaryRecord(IMG_FLT_BINARY_OFF);
+  DISTIN_BLANK d{};
+  d.toBinKind = static_cast<uint8_t>(state.range(1));
+  d.threshold = 128;
+  d.ratio = 50;
+  d.ignWidth = 30;
+  SideBySide(
+      state, page,
+      [&](HUX_IMG_INF& inf) {
+        DISTIN_BLANK_RESULT r{};
+        imgflt::distin::DecideBlank(inf, prm, d, &r);
+      },
+      "");
+}
+
 // The reference: copying the 24-bit page's bytes.
 void imgflt_Memcpy(benchmark::State& state) {
   const Page& page = P().p24;
@@ -299,6 +383,18 @@ BENCHMARK(imgflt_Rotate90)->Arg(24)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(imgflt_Resolution300To200)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(imgflt_Mirror)->Arg(24)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(imgflt_Invert)->Arg(24)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_Threshold)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_ErrorDiffusion)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_DynamicThreshold)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_ColorToGray)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_Mtf)->Arg(IMG_FLT_MTF_MEDIUM)->Arg(IMG_FLT_MTF_SMOOTH)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_DistinClbw)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_DistinBlank)
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({24, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(imgflt_Memcpy)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,13 +1,17 @@
 // libFuzzer target of the filter library's entry points: ExportCheckParam,
-// HUX_ImgFlt_Execute and HUX_ImgFlt_Execute_Multi with fuzzed records on
-// small images.
+// HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_With_Distin_CLBW and
+// HUX_ImgFlt_Execute_Multi with fuzzed records on small images, and the
+// blank and colour/monochrome decisions and ImgProMTF on the same image.
 //
 // Input: 16 bytes that describe a valid small image (depth, size, DIB or
 // bare rows, row order, colour order, resolution, buffer kind), then the
 // bytes of the filter record (missing bytes are zero). The record's
 // pointers are replaced by null or by valid objects of the harness, chosen
 // by the record's own bytes, since a caller's garbage address is no input
-// a library can survive; every other field stays as fuzzed.
+// a library can survive; every other field stays as fuzzed. The decision
+// records are taken from reserved bytes of the filter record (DISTIN_BLANK
+// from offset 2004, DISTIN_CLBW from offset 2052), so the input layout is
+// the same for every entry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -122,7 +126,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   (void)ExportCheckParam(&img, &prm, mask);
 
-  if (pointerChoice & 0x80) {
+  DISTIN_BLANK blank{};
+  std::memcpy(&blank, prm.reserved2004, sizeof blank < sizeof prm.reserved2004 ? sizeof blank : sizeof prm.reserved2004);
+  DISTIN_CLBW clbw{};
+  std::memcpy(&clbw, prm.reserved2052, sizeof clbw);
+  const std::vector<uint8_t> before = buffer;
+  DISTIN_BLANK_RESULT blankResult{};
+  DISTIN_CLBW_RESULT clbwResult{};
+  (void)ImgFlt_Distin_Blank(&img, &prm, &blank, &blankResult);
+  (void)ImgFlt_Distin_CLBW(&img, &prm, &clbw, &clbwResult);
+  if (buffer != before) std::abort();  // the decisions never write the image
+
+  if (pointerChoice & 0x40) {
+    // Two-record entry: the decision picks the monochrome or colour record.
+    HUX_IMG_FILTER_PARAM colour = prm;
+    colour.binaryMode = IMG_FLT_BINARY_OFF;
+    (void)HUX_ImgFlt_Execute_With_Distin_CLBW(&img, &prm, &colour, (fill & 1) == 0 ? &clbw : nullptr, &clbwResult);
+  } else if (pointerChoice & 0x80) {
     // Multi-output entry: up to three outputs sharing the record.
     const uint16_t count = 1 + (pointerChoice >> 5 & 3) % 3;
     HUX_IMG_FILTER_PARAM second = prm;
@@ -141,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (uint16_t i = 0; i < count; ++i)
         if (outs[i].hOutBuff != nullptr || outs[i].pOrgImg != nullptr) std::abort();
     }
+  } else if ((fill & 3) == 3) {
+    (void)ImgProMTF(&img, &prm);
   } else {
     (void)HUX_ImgFlt_Execute(&img, &prm);
   }

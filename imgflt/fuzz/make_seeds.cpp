@@ -84,6 +84,48 @@ int main(int argc, char** argv) {
          p.binaryMode = IMG_FLT_THRESHOLD;
          p.superImpose.bold = IMG_FLT_ON;
        }},
+      // Binarization, tone and colour, decisions.
+      {3, 40, 24, 1, 300, 0, [](HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_THRESHOLD, p.threshold = 120; }},
+      {2, 48, 20, 0, 300, 0, [](HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_HALFTONE; }},
+      {2, 48, 20, 1, 300, 0x08,
+       [](HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_HALFTONE, p.halftoneKind = IMG_FLT_CUSTOM_DITHER; }},
+      {2, 40, 16, 0, 300, 0x04, [](HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_DTH, p.dth_level = 3; }},
+      {3, 40, 16, 1, 300, 0,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.binaryMode = IMG_FLT_ASEPARATION;
+         p.scannerID = SCANNER_MODEL_2;
+         p.contrast = 40;
+       }},
+      {2, 40, 30, 1, 300, 0x10,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.binaryMode = IMG_FLT_THRESHOLD;
+         p.subArea1.enable = IMG_FLT_ON;
+         p.subArea1.dwLeft = 30, p.subArea1.dwTop = 4, p.subArea1.dwWidth = 100, p.subArea1.dwHeight = 9;
+         p.subArea1.binaryMode = IMG_FLT_HALFTONE;
+         p.subArea2.enable = IMG_FLT_ON;
+         p.subArea2.dwLeft = 2, p.subArea2.dwWidth = 8, p.subArea2.dwHeight = 8;
+         p.subArea2.halftoneKind = IMG_FLT_CUSTOM_DITHER;
+         p.subArea2.binaryMode = IMG_FLT_HALFTONE;
+       }},
+      {3, 40, 30, 0, 300, 0,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.mtf = IMG_FLT_MTF_HIGH;
+         p.saturation = 90;
+         p.backUniform = 5;
+         p.gamma = IMG_FLT_GAMMA_STD;
+         p.bright = 20;
+       }},
+      {3, 40, 30, 1, 300, 0, [](HUX_IMG_FILTER_PARAM& p) { p.colortoGray = IMG_FLT_BITSPIXEL4, p.mtf = 0x82; }},
+      {2, 64, 64, 0, 100, 0, [](HUX_IMG_FILTER_PARAM& p) { p.whiteLevel = IMG_FLT_ON, p.colortoGray = 8; }},
+      {3, 64, 40, 0, 300, 0x40,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.binaryMode = IMG_FLT_THRESHOLD;
+         p.sRGB = IMG_FLT_ON;
+         const DISTIN_BLANK blank{IMG_FLT_DISTIN_TOBIN_DTH, 100, 50, 2, {}};
+         const DISTIN_CLBW clbw{50, 3, IMG_FLT_ON, IMG_FLT_ON};
+         std::memcpy(p.reserved2004, &blank, sizeof p.reserved2004);
+         std::memcpy(p.reserved2052, &clbw, sizeof clbw);
+       }},
   };
   int n = 0;
   for (const Seed& s : seeds) {

@@ -2,8 +2,14 @@
  *
  * The records that cross the library boundary, their enumerators, the error
  * codes and step-mask bits, and the exported functions:
- *   pipeline      HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_Multi,
- *                 ExportCheckParam
+ *   pipeline      HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_With_Distin_CLBW,
+ *                 HUX_ImgFlt_Execute_Multi, ExportCheckParam
+ *   decisions     ImgFlt_Distin_Blank, ImgFlt_Distin_CLBW
+ *   tone, colour  ImgFltConvBlackLevel, ImgFltRGBtoOptGray,
+ *                 ImgFltCalibColorLinear, ImgFltGetPaperGrayLevel,
+ *                 HUX_ImgFlt_AdjustRGB, ImgProMTF
+ *   colour mgmt.  HUX_ImgFlt_InitICM, HUX_ImgFlt_TerminateICM,
+ *                 HUX_ImgFlt_TranslateColorICM
  *   files         ExportWriteFilterParam, ExportMyWriteImage
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
@@ -398,6 +404,43 @@ typedef struct HUX_IMG_FILTER_PARAM {
   uint8_t reserved2052[12];
 } HUX_IMG_FILTER_PARAM;
 
+/* Blank-page decision (36 bytes). */
+typedef struct DISTIN_BLANK {
+  uint8_t toBinKind; /* IMG_FLT_DISTIN_TOBIN_FTH or _DTH */
+  uint8_t threshold; /* fixed threshold; not 0 with FTH */
+  uint16_t ratio;    /* 1 ... 500: hundredths of a percent */
+  uint16_t ignWidth; /* pixels ignored on every side */
+  uint8_t reserved6[30];
+} DISTIN_BLANK;
+
+typedef struct DISTIN_BLANK_RESULT { /* 24 bytes */
+  uint32_t content;  /* 1: the page has content, 0: blank */
+  uint8_t reserved4[4];
+  double blackRatio; /* percent */
+  double whiteRatio; /* percent */
+} DISTIN_BLANK_RESULT;
+
+/* Colour/monochrome decision (6 bytes). */
+typedef struct DISTIN_CLBW {
+  uint16_t colorRatio; /* 1 ... 5000: hundredths of a percent of coloured cells */
+  uint16_t ignWidth;   /* pixels ignored on every side */
+  uint8_t backDistin;  /* judge colours against the measured paper; filter verNo >= 4 */
+  uint8_t endDistin;   /* examine the whole page; filter verNo >= 4 */
+} DISTIN_CLBW;
+
+typedef struct DISTIN_CLBW_RESULT { /* 16 bytes */
+  uint32_t monochrome; /* 1: monochrome, 0: colour */
+  uint8_t reserved4[4];
+  double colorRatio;   /* percent */
+} DISTIN_CLBW_RESULT;
+
+/* Colour matrix of HUX_ImgFlt_AdjustRGB (40 bytes): out row i = (m[3i]
+ * first + m[3i+1] second + m[3i+2] third) >> shift, clamped to 0 ... 255. */
+typedef struct HUX_ADJUST_COEF {
+  int32_t m[9];
+  uint32_t shift;
+} HUX_ADJUST_COEF;
+
 /* Colour management (480 bytes). */
 typedef struct HUX_RECT {
   int32_t left;
@@ -533,6 +576,129 @@ HUX_IMGFLT_EXPORT int32_t ExportMyWriteImage(const HUX_IMG_INF* img, const char*
  * pointer or an image the library cannot address. */
 HUX_IMGFLT_EXPORT int32_t ImgFltReversUpBottom(HUX_IMG_INF* img);
 
+/* Runs the pipeline (mask IMG_FLT_MASK_EXECUTE_CLBW) with two records:
+ * deskew, crop and orientation with prmMono, then the colour/monochrome
+ * decision chooses prmMono (monochrome) or prmColour (colour) for the rest
+ * of the run; deskewAngle and cropSquare are carried into the chosen one.
+ *   [in,out] img        as HUX_ImgFlt_Execute
+ *   [in,out] prmMono    filter record for a monochrome page
+ *   [in,out] prmColour  filter record for a colour page
+ *   [in]     distin     decision settings
+ *   [out]    result     the decision
+ * Returns 0 or a result code; 13 (after the geometric steps) when distin or
+ * result is null or out of range or the image is not 24 bit; 12 when img,
+ * prmMono or prmColour is null. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_With_Distin_CLBW(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prmMono,
+                                                              HUX_IMG_FILTER_PARAM* prmColour,
+                                                              const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result);
+
+/* Blank-page decision on a binarized copy of the image (never changed).
+ *   [in]  img     descriptor of a 1-, 4-, 8- or 24-bit image
+ *   [in]  prm     filter record: only sRGB is read (24-bit pages)
+ *   [in]  distin  threshold kind, threshold, ratio, ignored margin
+ *   [out] result  content flag and the black and white ratios; zeroed
+ *                 first
+ * Returns 0; 13 for a null prm, distin or result or a record out of range;
+ * 12 for a null img, an image the library cannot address or another
+ * depth; 10 when the scratch image cannot be allocated. With [Blank]
+ * filesaveResultBlank = 1 the ratios are appended to resultBlank.txt in
+ * the temporary folder. */
+HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_Blank(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
+                                              const DISTIN_BLANK* distin, DISTIN_BLANK_RESULT* result);
+
+/* Colour/monochrome decision of a 24-bit image (never changed); the
+ * sampling is reproducible: the same image gives the same answer.
+ *   [in]  img     descriptor of a 24-bit image
+ *   [in]  prm     filter record: verNo and sRGB are read
+ *   [in]  distin  colour ratio, ignored margin, paper measurement, whole page
+ *   [out] result  monochrome flag and colour ratio; zeroed first
+ * Returns 0; 13 for a null prm, distin or result, a colorRatio outside
+ * 1 ... 5000 or an image that is not 24 bit; 12 for a null img or an image
+ * the library cannot address. With [CLBW] filesaveResultCLBW = 1 the ratio
+ * is appended to resultCLBW.txt in the temporary folder. */
+HUX_IMGFLT_EXPORT int32_t ImgFlt_Distin_CLBW(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
+                                             const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result);
+
+/* ---- Tone and colour ---- */
+
+/* Black level after the tone curve a record would build.
+ *   [in] model, bitsPixel, binaryMode  choose the built-in curve
+ *   [in] gammaKind  1 custom (curve), 2 / 3 built-in, 4 the tenth built-in
+ *                   curve, other values none
+ *   [in] bright, contrast  bytes, 128 (and 0) neutral
+ *   [in] curve      256 bytes for gammaKind 1, else may be null
+ * Returns the converted black level, 10 ... 245. */
+HUX_IMGFLT_EXPORT int32_t ImgFltConvBlackLevel(uint8_t model, uint8_t bitsPixel, uint8_t binaryMode,
+                                               uint8_t gammaKind, uint8_t bright, uint8_t contrast,
+                                               const uint8_t* curve);
+
+/* 24-bit image to 8-bit grey: mask with bits 0-2 all set gives the
+ * luminance, 1 the red channel, 4 the blue one, any other value green.
+ *   [in,out] img  descriptor; bare rows are converted in place, a DIB gets
+ *                 a grey palette and is copied back into pOrgImg (into
+ *                 hOutBuff when its block was there)
+ * Returns 0; 12 for a null img, an image that is not 24 bit or cannot be
+ * addressed; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgFltRGBtoOptGray(HUX_IMG_INF* img, uint32_t mask);
+
+/* Linear colour calibration of a 24-bit image for modes 10 and 12.
+ * Returns 1 when applied; 0 (nothing changed) for another mode, depth or a
+ * null or unaddressable image. */
+HUX_IMGFLT_EXPORT int32_t ImgFltCalibColorLinear(HUX_IMG_INF* img, uint8_t mode);
+
+/* Paper (background) grey level of a 24-bit image.
+ *   [in]  img    descriptor (pixels are read only)
+ *   [out] level  luminance of the paper colour, written only on success
+ * Returns 1 when the paper colour was found, else 0. */
+HUX_IMGFLT_EXPORT int32_t ImgFltGetPaperGrayLevel(const HUX_IMG_INF* img, uint8_t* level);
+
+/* 3 x 3 colour matrix on the scanner's plane rows.
+ *   [in,out] rows    layout 0: per line three planes of width bytes;
+ *                    layout 1: per pair of lines four planes (third,
+ *                    second of line 1, first, second of line 2), an odd
+ *                    last line two planes (third, second)
+ *   [in]     split   non-zero: pixels from width / 2 on use `second`
+ *   [in]     first, second  coefficient records
+ * Returns 0; the layout value for a layout other than 0 and 1; 12 for a null
+ * pointer; 10 when memory is short. Layout 1 with fewer than 2 lines does
+ * nothing. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_AdjustRGB(uint8_t* rows, uint32_t width, uint32_t height, uint8_t layout,
+                                               uint8_t split, const HUX_ADJUST_COEF* first,
+                                               const HUX_ADJUST_COEF* second);
+
+/* MTF sharpening alone, as the pipeline's step 10 does it.
+ *   [in,out] img  descriptor; 8- and 24-bit images (4 bit for some models)
+ *                 are filtered in place, the outer two tap spacings kept
+ *   [in]     prm  mtf (level in bits 0-6, bit 7 wide taps), scannerID, led,
+ *                 binaryMode, halftoneKind
+ * Returns 0; 12 for a null pointer, an unaddressable image, a model above
+ * 12, a dropout colour above 3 on the second and seventh models, or a
+ * binary mode or halftone kind out of range; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgProMTF(HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm);
+
+/* ---- Colour management ----
+ * The system colour management library ("mscms.dll", mscms.so here) is
+ * loaded by HUX_ImgFlt_InitICM and kept until HUX_ImgFlt_TerminateICM
+ * (module-wide state). */
+
+/* Loads the library and looks up its eight functions. Returns 1 when the
+ * library and all eight were found, else 0 (nothing stays loaded). */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_InitICM(void);
+
+/* Unloads the library. Returns 0. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TerminateICM(void);
+
+/* Converts a 24-bit image from a profile to sRGB, row by row in place.
+ *   [in,out] img          descriptor of a 24-bit image (DIB or bare rows;
+ *                         triplets in the order orderRGB says)
+ *   [in]     profileName  file name in the system colour directory
+ *   [in]     flag         must be 0
+ * Returns 0; 17 for a non-zero flag, a library that is not loaded, or a
+ * profile that cannot be opened, is not an RGB profile or gives no
+ * transform; 18 when the profile file cannot be read; 12 for a null
+ * pointer or an image that is not 24 bit; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TranslateColorICM(HUX_IMG_INF* img, const char* profileName, uint32_t flag);
+
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */
 HUX_IMGFLT_EXPORT int32_t ImgFltChangeResolutionVerticalScan(HUX_IMG_INF* img, uint16_t dpi,
@@ -563,6 +729,15 @@ HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_RANGE) == 8, "CIM_HSV_RANGE is 8 bytes");
 HUX_IMGFLT_ASSERT(offsetof(CIM_HSV_RANGE, Hhigh) == 4, "Hhigh at 4");
 HUX_IMGFLT_ASSERT(sizeof(CIM_HSV_COLOR) == 4, "CIM_HSV_COLOR is 4 bytes");
 HUX_IMGFLT_ASSERT(sizeof(CIM_AREA_REC_INFO) == 20, "CIM_AREA_REC_INFO is 20 bytes");
+HUX_IMGFLT_ASSERT(sizeof(HUX_ADJUST_COEF) == 40, "HUX_ADJUST_COEF is 40 bytes");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK) == 36, "DISTIN_BLANK is 36 bytes");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_BLANK_RESULT) == 24, "DISTIN_BLANK_RESULT is 24 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, blackRatio) == 8, "blackRatio at 8");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, whiteRatio) == 16, "whiteRatio at 16");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW) == 6, "DISTIN_CLBW is 6 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW, endDistin) == 5, "endDistin at 5");
+HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW_RESULT) == 16, "DISTIN_CLBW_RESULT is 16 bytes");
+HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW_RESULT, colorRatio) == 8, "colorRatio at 8");
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 /* The 32-bit layout the records are described with. */

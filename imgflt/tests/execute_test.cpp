@@ -148,19 +148,7 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     uint8_t bits;
     Ask ask;
   } cases[] = {
-      {"threshold", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.binaryMode = IMG_FLT_THRESHOLD; }},
-      {"sub-areas", 8,
-       [](TestImage&, HUX_IMG_FILTER_PARAM& p) {
-         p.binaryMode = IMG_FLT_THRESHOLD;
-         p.subArea1.enable = IMG_FLT_ON;
-       }},
-      {"tone", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.gamma = IMG_FLT_GAMMA_STD; }},
-      {"white level", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.whiteLevel = IMG_FLT_ON; }},
-      {"saturation", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.saturation = 20; }},
-      {"mtf", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.mtf = IMG_FLT_MTF_LOW; }},
-      {"colour to grey", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.colortoGray = IMG_FLT_BITSPIXEL8; }},
       {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
-      {"background", 24, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.backUniform = 1; }},
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
       {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
       {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},

@@ -81,23 +81,72 @@ uint32_t ResultPrefixBytes(const HUX_IMG_INF& img, uint8_t bitsPixel) noexcept {
   return img.dataDIB == IMG_FLT_ON ? DibPrefixBytes(bitsPixel) : 0;
 }
 
+namespace {
+
+// Header and palette of a DIB result made from `from`: the input's header
+// and palette when the depth is kept; for a new depth the input's header
+// with the colour count corrected and the standard palette.
+void PrepareDibPrefix(uint8_t* prefix, const CurrentImage& from, const ImageView& out, bool resolution) noexcept {
+  const uint32_t bytes = DibPrefixBytes(out.bitsPixel);
+  if (from.DibHeader() != nullptr && from.View().bitsPixel == out.bitsPixel) {
+    std::memcpy(prefix, from.DibHeader(), bytes);
+  } else {
+    if (from.DibHeader() != nullptr) {
+      std::memcpy(prefix, from.DibHeader(), kDibHeaderBytes);
+    } else {
+      std::memset(prefix, 0, kDibHeaderBytes);
+      dib::Put32(prefix, dib::kSize, kDibHeaderBytes);
+      dib::Put16(prefix, dib::kPlanes, 1);
+      resolution = true;
+    }
+    dib::Put32(prefix, dib::kClrUsed, PaletteEntries(out.bitsPixel));
+    dib::Put32(prefix, dib::kClrImportant, 0);
+    WriteStandardPalette(prefix + kDibHeaderBytes, out.bitsPixel);
+  }
+  WriteDibHeader(prefix, out, resolution);
+}
+
+}  // namespace
+
+void WriteStandardPalette(uint8_t* palette, uint8_t bitsPixel) noexcept {
+  const uint32_t entries = PaletteEntries(bitsPixel);
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t level = bitsPixel == 1 ? (i == 0 ? 255 : 0) : bitsPixel == 4 ? static_cast<uint8_t>(i * 17)
+                                                                         : static_cast<uint8_t>(i);
+    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = level;
+    palette[4 * i + 3] = 0;
+  }
+}
+
+int32_t DeliverReducedImage(HUX_IMG_INF& img, CurrentImage& from, ImageBuffer&& result,
+                            uint64_t callerBytes) noexcept {
+  if (!result || !result.IsGlobal()) return IMG_FLT_ERR_UNSUPPORTED;
+  const ImageView out = result.View();
+  if (result.PrefixBytes() != ResultPrefixBytes(img, out.bitsPixel)) return IMG_FLT_ERR_UNSUPPORTED;
+  const uint64_t total = uint64_t{result.PrefixBytes()} + out.Bytes();
+  if (img.dataDIB != IMG_FLT_ON || img.pOrgImg == nullptr || total > callerBytes)
+    return DeliverNewImage(img, from, std::move(result));
+  const bool resolution = out.dpiX != img.imgDpiX || out.dpiY != img.imgDpiY;
+  PrepareDibPrefix(result.Prefix(), from, out, resolution);
+  from.Close();
+  std::memcpy(img.pOrgImg, result.Prefix(), static_cast<size_t>(total));
+  if (img.outBuffKind == IMG_FLT_MEMAREA_NEW && img.hOutBuff != nullptr) GlobalFree(img.hOutBuff);
+  img.hOutBuff = nullptr;
+  img.outBuffKind = IMG_FLT_MEMAREA_ORGN;
+  img.dwWidth = out.width;
+  img.dwHeight = out.height;
+  img.bitsPixel = out.bitsPixel;
+  img.imgDpiX = out.dpiX;
+  img.imgDpiY = out.dpiY;
+  return IMG_FLT_SUCCESS;
+}
+
 int32_t DeliverNewImage(HUX_IMG_INF& img, CurrentImage& from, ImageBuffer&& result) noexcept {
   if (!result || !result.IsGlobal()) return IMG_FLT_ERR_UNSUPPORTED;
   const ImageView out = result.View();
   if (result.PrefixBytes() != ResultPrefixBytes(img, out.bitsPixel)) return IMG_FLT_ERR_UNSUPPORTED;
   bool resolution = out.dpiX != img.imgDpiX || out.dpiY != img.imgDpiY;
-  if (result.PrefixBytes() != 0) {
-    uint8_t* prefix = result.Prefix();
-    if (from.DibHeader() != nullptr && from.View().bitsPixel == out.bitsPixel) {
-      std::memcpy(prefix, from.DibHeader(), result.PrefixBytes());
-    } else {
-      std::memset(prefix, 0, result.PrefixBytes());
-      dib::Put32(prefix, dib::kSize, kDibHeaderBytes);
-      dib::Put16(prefix, dib::kPlanes, 1);
-      resolution = true;
-    }
-    WriteDibHeader(prefix, out, resolution);
-  }
+  if (result.PrefixBytes() != 0) PrepareDibPrefix(result.Prefix(), from, out, resolution);
   from.Close();
   if (img.outBuffKind == IMG_FLT_MEMAREA_NEW && img.hOutBuff != nullptr) GlobalFree(img.hOutBuff);
   img.dwWidth = out.width;

@@ -85,6 +85,22 @@ uint32_t ResultPrefixBytes(const HUX_IMG_INF& img, uint8_t bitsPixel) noexcept;
 // Returns 0; 12 when the buffer is not global or its prefix does not match.
 int32_t DeliverNewImage(HUX_IMG_INF& img, CurrentImage& from, ImageBuffer&& result) noexcept;
 
+// Hands a result of lower depth (binarization, colour to grey) to the
+// descriptor. A DIB result gets the input's header (size, depth, image size
+// and colours used corrected) and the standard palette of its depth, and
+// is copied back into pOrgImg when header, palette and rows fit in
+// `callerBytes` (the size of the caller's block, 0 when unknown); the
+// result block is freed, a previous hOutBuff too, and outBuffKind becomes
+// IMG_FLT_MEMAREA_ORGN. Bare rows, and a DIB that would not fit, are
+// delivered as DeliverNewImage does. Returns 0 or 12.
+int32_t DeliverReducedImage(HUX_IMG_INF& img, CurrentImage& from, ImageBuffer&& result,
+                            uint64_t callerBytes) noexcept;
+
+// The palette the library writes for a depth: entry 0 white and entry 1
+// black for 1 bit, i x 17 grey for 4 bit, the 256-level ramp for 8 bit
+// (reserved bytes 0); nothing for 24 bit.
+void WriteStandardPalette(uint8_t* palette, uint8_t bitsPixel) noexcept;
+
 // ---- Pipeline steps ----
 
 // Rotation step: `angle` in hundredths of a degree, 0 ... 35999 (the caller

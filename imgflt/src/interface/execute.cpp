@@ -97,6 +97,27 @@ int32_t Execute(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prm, StepRunner& steps) 
   return 0;
 }
 
+int32_t ExecuteClbw(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* mono, HUX_IMG_FILTER_PARAM* colour,
+                    const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result, StepRunner& steps) noexcept {
+  if (img == nullptr || mono == nullptr || colour == nullptr) return IMG_FLT_ERR_UNSUPPORTED;
+  const HUX_IMG_INF* images[] = {img};
+  const HUX_IMG_FILTER_PARAM* params[] = {mono, colour};
+  const dump::Records records{images, params, {}};
+  dump::Start(dump::kPrefixDistinClbw, records);
+  deskew::ResetWorkingImage();
+
+  if (int32_t rc = PrepareRun(*img, *mono, IMG_FLT_MASK_EXECUTE_CLBW); rc != 0) return rc;
+  RowOrderFlag order(*img);
+  if (int32_t rc = order.Straighten(); rc != 0) return rc;
+  // The decision's records travel opaquely; a missing one is the step's 13.
+  ClbwContext context{mono, colour, distin, result};
+  PipelineRun run{img, mono, nullptr, &context, IMG_FLT_MASK_EXECUTE_CLBW};
+  if (int32_t rc = RunPipeline(run, steps); rc != 0) return rc;
+  if (int32_t rc = order.Restore(); rc != 0) return rc;
+  dump::End(records);
+  return 0;
+}
+
 int32_t ExecuteMulti(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms, CIM_INFO* const* cims, HUX_IMG_INF* outs,
                      uint16_t count, StepRunner& steps) noexcept {
   if (src == nullptr || (count != 0 && outs == nullptr)) return IMG_FLT_ERR_UNSUPPORTED;

@@ -1,4 +1,5 @@
 // Exports of the interface family (C linkage): HUX_ImgFlt_Execute,
+// HUX_ImgFlt_Execute_With_Distin_CLBW,
 // HUX_ImgFlt_Execute_Multi, ExportCheckParam, ExportWriteFilterParam,
 // ImgFltReversUpBottom. ExportMyWriteImage is in bitmap_file.cpp.
 // Contracts are in Hux_ImgFlt.h; nothing here lets an exception out.
@@ -17,6 +18,13 @@ using namespace imgflt;
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prm) {
   FamilySteps steps;
   return Execute(img, prm, steps);
+}
+
+HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_With_Distin_CLBW(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prmMono,
+                                                              HUX_IMG_FILTER_PARAM* prmColour,
+                                                              const DISTIN_CLBW* distin, DISTIN_CLBW_RESULT* result) {
+  FamilySteps steps;
+  return ExecuteClbw(img, prmMono, prmColour, distin, result, steps);
 }
 
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_Multi(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms,

@@ -1,13 +1,21 @@
 // The production step runner.
 #include "interface/filter_steps.h"
 
+#include "binarize/binarize.h"
+#include "distin/distin.h"
 #include "geometry/geometry.h"
+#include "interface/descriptor.h"
 #include "interface/srgb.h"
+#include "tone/mtf.h"
+#include "tone/tone.h"
 #include "tuning/tuning_ini.h"
 
 namespace imgflt {
 
-void FamilySteps::BeginRun() noexcept { deskewPage_.reset(); }
+void FamilySteps::BeginRun(const HUX_IMG_INF& img) noexcept {
+  deskewPage_.reset();
+  callerBytes_ = img.outBuffKind == IMG_FLT_MEMAREA_ORGN && img.pOrgImg != nullptr ? ImageBlockBytes(img) : 0;
+}
 
 int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
   switch (step) {
@@ -26,6 +34,32 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::ChangeResolutionStep(call.img, call.prm.chgResolution, 0);
     case Step::Srgb:
       return SrgbDecode(call.img);
+    case Step::DistinClbw: {
+      const ClbwContext* ctx = call.clbw;
+      if (ctx == nullptr || ctx->distin == nullptr || ctx->result == nullptr) return IMG_FLT_ERR_DISTIN;
+      auto* result = static_cast<DISTIN_CLBW_RESULT*>(ctx->result);
+      int32_t rc = distin::DecideClbw(call.img, call.prm, *static_cast<const DISTIN_CLBW*>(ctx->distin), result);
+      call.monochrome = result->monochrome != 0;
+      return rc;
+    }
+    case Step::WhiteLevel:
+      return tone::WhiteLevelStep(call.img);
+    case Step::Saturation:
+      return tone::SaturationStep(call.img, static_cast<uint8_t>(call.prm.saturation));
+    case Step::ColorToGray:
+      return tone::ColorToGrayStep(call.img, call.prm.colortoGray, callerBytes_);
+    case Step::Mtf:
+      return tone::mtf::MtfStep(call.img, call.prm);
+    case Step::BackUniform:
+      return tone::BackUniformStep(call.img, false);
+    case Step::BackUniformTwo:
+      return tone::BackUniformStep(call.img, true);
+    case Step::Tone:
+      return tone::ToneStep(call.img, call.prm);
+    case Step::Binarize:
+      return binarize::BinarizeStep(call.img, call.prm, callerBytes_);
+    case Step::SubAreaBinarize:
+      return binarize::SubAreaStep(call.img, call.prm, callerBytes_);
     case Step::Invert:
       return geometry::InvertStep(call.img);
     case Step::Mirror:
@@ -33,17 +67,7 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::Rotate:
       return geometry::RotateStep(call.img, call.prm, call.angle);
     case Step::Orientation:
-    case Step::DistinClbw:
     case Step::ColorManagement:
-    case Step::BackUniform:
-    case Step::BackUniformTwo:
-    case Step::WhiteLevel:
-    case Step::Saturation:
-    case Step::Mtf:
-    case Step::ColorToGray:
-    case Step::SubAreaBinarize:
-    case Step::Tone:
-    case Step::Binarize:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:

@@ -15,12 +15,16 @@ namespace imgflt {
 
 class FamilySteps final : public StepRunner {
  public:
-  void BeginRun() noexcept override;
+  void BeginRun(const HUX_IMG_INF& img) noexcept override;
   int32_t Run(Step step, StepCall& call) noexcept override;
 
  private:
   // The page rectangle deskew found in the current run, for its crop.
   std::optional<deskew::PageRect> deskewPage_;
+  // Bytes of the caller's pOrgImg block as the run found it (0 when the
+  // image was already in hOutBuff): how much a DIB result copied back may
+  // occupy.
+  uint64_t callerBytes_ = 0;
 };
 
 }  // namespace imgflt

@@ -124,7 +124,8 @@ int32_t CheckRanges(const HUX_IMG_FILTER_PARAM& prm, uint32_t mask) noexcept {
   }
   if (Has(mask, IMG_FLT_STEP_ORIENTATION) && ver >= 9 && !IsSwitch(prm.autoOrientation)) return kUnsupported;
   if (Has(mask, IMG_FLT_STEP_WHITELEVEL) && !IsSwitch(prm.whiteLevel)) return kUnsupported;
-  if (Has(mask, IMG_FLT_STEP_MTF) && prm.mtf > IMG_FLT_MTF_SMOOTH) return kUnsupported;
+  // Bit 7 of mtf widens the taps; the level is the low seven bits.
+  if (Has(mask, IMG_FLT_STEP_MTF) && (prm.mtf & 0x7F) > IMG_FLT_MTF_SMOOTH) return kUnsupported;
   if (Has(mask, IMG_FLT_STEP_COLORTOGRAY) && prm.colortoGray != IMG_FLT_OFF) {
     if (prm.colortoGray != IMG_FLT_BITSPIXEL4 && prm.colortoGray != IMG_FLT_BITSPIXEL8) return kUnsupported;
     if (prm.led > IMG_FLT_DROPOUT_BLUE) return kUnsupported;

@@ -22,7 +22,7 @@ class Pipeline {
 
   int32_t Execute() noexcept {
     if (int32_t rc = PrepareRun(Img(), Prm(), run_.mask); rc != 0) return rc;
-    steps_.BeginRun();
+    steps_.BeginRun(Img());
     if (int32_t rc = Geometry(); rc != 0) return rc;
     if (int32_t rc = Colour(); rc != 0) return rc;
     // Steps 12-14 may change blackLevel; the caller gets its own value back.

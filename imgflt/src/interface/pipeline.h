@@ -64,8 +64,9 @@ struct StepCall {
 class StepRunner {
  public:
   virtual ~StepRunner() = default;
-  // Called when a pipeline run starts (after its parameter check).
-  virtual void BeginRun() noexcept {}
+  // Called when a pipeline run starts (after its parameter check), with
+  // the image as the caller handed it over.
+  virtual void BeginRun(const HUX_IMG_INF& img) noexcept { (void)img; }
   // 0 or a result code.
   virtual int32_t Run(Step step, StepCall& call) noexcept = 0;
 };

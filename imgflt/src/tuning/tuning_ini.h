@@ -28,6 +28,19 @@ bool CropRemovesSpecks() noexcept;
 // [ImgFlt] outputDir: folder of the parameter dump; empty = no dump.
 std::string DumpFolder() noexcept;
 
+// [CLBW] shikisaNo (without paper measurement) or shikisaNoBG (with it):
+// the grey tolerance level to use instead of `level` when the key is > 0.
+int32_t ClbwToleranceLevel(bool paperMeasured, int32_t level) noexcept;
+// [CLBW] filesaveResultCLBW = 1, [Blank] filesaveResultBlank = 1.
+bool SaveClbwResult() noexcept;
+bool SaveBlankResult() noexcept;
+
+// Appends text to a result file in the temporary folder (created when
+// missing). Failures are ignored: a result file never fails a decision.
+void AppendResultFile(std::string_view name, std::string_view text) noexcept;
+inline constexpr std::string_view kClbwResultFile = "resultCLBW.txt";
+inline constexpr std::string_view kBlankResultFile = "resultBlank.txt";
+
 }  // namespace imgflt::tuning
 
 #endif

@@ -1,0 +1,305 @@
+// The blank-page decision, the colour/monochrome decision and the paper
+// colour measurement.
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include "binarize/binarize.h"
+#include "distin/distin.h"
+#include "geometry/geometry.h"
+#include "interface/descriptor.h"
+#include "interface/srgb.h"
+#include "tone/tone.h"
+#include "tuning/tuning_ini.h"
+
+namespace imgflt::distin {
+
+namespace {
+
+constexpr uint32_t kBlankMinArea = 16;         // pixels per side after the margin
+constexpr uint8_t kBlankFallbackThreshold = 128;
+constexpr uint8_t kBlankDthLevel = 2;           // grey pages, and colour pages in gamma space
+constexpr uint8_t kBlankDthLevelLinear = 3;     // colour pages decoded to linear light
+constexpr uint16_t kMaxBlankRatio = 500;        // hundredths of a percent
+constexpr uint16_t kMaxColorRatio = 5000;       // hundredths of a percent
+constexpr uint32_t kPaperCellBase = 64;         // pixels; areas narrower sample every pixel
+
+ToneTable Identity() noexcept {
+  ToneTable t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  return t;
+}
+
+uint32_t MillimetreOf(uint32_t dpi) noexcept { return static_cast<uint32_t>((uint64_t{dpi} * 10 + 127) / 254); }
+
+// Channel positions of a 24-bit pixel in memory.
+struct Channels {
+  int r, g, b;
+};
+Channels ChannelsOf(uint8_t order) noexcept { return order == kOrderBGR ? Channels{2, 1, 0} : Channels{0, 1, 2}; }
+
+// k with 2^k the paper cell side for an area side.
+uint32_t CellShift(uint32_t side) noexcept {
+  if (side < kPaperCellBase) return 0;
+  return static_cast<uint32_t>(std::bit_width(side / kPaperCellBase) - 1) + 1;
+}
+
+// The first bin with the largest 1-1-1 smoothed count (2-1 and 1-2 at the
+// ends). Among bins that tie, the one with the most samples of its own
+// wins: a paper of one exact value smooths into a plateau of three bins,
+// and its mode must be that value, not the one below it.
+uint32_t SmoothedMode(const uint32_t* h) noexcept {
+  uint32_t best = 0, mode = 0;
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t s = i == 0 ? 2 * h[0] + h[1] : i == 255 ? h[254] + 2 * h[255] : h[i - 1] + h[i] + h[i + 1];
+    if (s > best || (s == best && h[i] > h[mode])) best = s, mode = i;
+  }
+  return mode;
+}
+
+// Opens a private copy of the caller's descriptor, so the decisions can use
+// the same image access as the steps without touching the caller's record.
+struct ReadOnlyImage {
+  HUX_IMG_INF inf;
+  geometry::CurrentImage current;
+  int32_t Open(const HUX_IMG_INF& img) noexcept {
+    inf = img;
+    if (int32_t rc = CheckDescriptor(inf); rc != 0) return rc;
+    return current.Open(inf);
+  }
+};
+
+}  // namespace
+
+bool PaperColour(const ImageView& v, uint32_t margin, const ToneTable& tone, Rgb* paper) noexcept {
+  *paper = Rgb{};
+  uint64_t m = margin;
+  if (v.width < 2 * m + MillimetreOf(v.dpiX) || v.height < 2 * m + MillimetreOf(v.dpiY)) m = 0;
+  const uint32_t ax = static_cast<uint32_t>(m), ay = static_cast<uint32_t>(m);
+  const uint32_t aw = v.width - 2 * ax, ah = v.height - 2 * ay;
+  const uint32_t kx = CellShift(aw), ky = CellShift(ah);
+  const uint32_t cw = 1u << kx, ch = 1u << ky;
+  const Channels c = ChannelsOf(v.orderRGB);
+  uint32_t hist[3][256] = {};
+  uint32_t samples = 0;
+  SampleRandom rnd;
+  for (uint64_t cy = ay; cy < uint64_t{ay} + ah; cy += ch)
+    for (uint64_t cx = ax; cx < uint64_t{ax} + aw; cx += cw) {
+      uint64_t x = cx + (rnd.Next() & (cw - 1));
+      uint64_t y = cy + (rnd.Next() & (ch - 1));
+      x = std::min<uint64_t>(x, uint64_t{ax} + aw - 1);
+      y = std::min<uint64_t>(y, uint64_t{ay} + ah - 1);
+      const uint8_t* p = v.Row(static_cast<uint32_t>(y)) + x * 3;
+      ++hist[0][tone[p[c.r]]];
+      ++hist[1][tone[p[c.g]]];
+      ++hist[2][tone[p[c.b]]];
+      ++samples;
+    }
+  const Rgb mode{static_cast<uint8_t>(SmoothedMode(hist[0])), static_cast<uint8_t>(SmoothedMode(hist[1])),
+                 static_cast<uint8_t>(SmoothedMode(hist[2]))};
+  uint8_t low[3], high[3];
+  PaperTolerance(mode, low, high);
+  for (int k = 0; k < 3; ++k) {
+    uint32_t inRange = 0;
+    for (uint32_t i = low[k]; i < high[k]; ++i) inRange += hist[k][i];
+    if (uint64_t{inRange} * 2 <= samples) return false;
+  }
+  *paper = mode;
+  return true;
+}
+
+int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, const DISTIN_BLANK& distin,
+                    DISTIN_BLANK_RESULT* result) noexcept {
+  *result = DISTIN_BLANK_RESULT{};
+  uint8_t kind = distin.toBinKind;
+  uint8_t threshold = distin.threshold;
+  if (kind == IMG_FLT_DISTIN_TOBIN_FTH && threshold == 0) return IMG_FLT_ERR_DISTIN;
+  if (kind != IMG_FLT_DISTIN_TOBIN_FTH && kind != IMG_FLT_DISTIN_TOBIN_DTH) return IMG_FLT_ERR_DISTIN;
+  if (distin.ratio < 1 || distin.ratio > kMaxBlankRatio) return IMG_FLT_ERR_DISTIN;
+  ReadOnlyImage page;
+  if (int32_t rc = page.Open(img); rc != 0) return rc;
+  const ImageView& v = page.current.View();
+  uint64_t m = distin.ignWidth;
+  if (v.width < 2 * m + kBlankMinArea || v.height < 2 * m + kBlankMinArea) {
+    // Too small to leave a margin: the whole page at a middle threshold.
+    kind = IMG_FLT_DISTIN_TOBIN_FTH;
+    threshold = kBlankFallbackThreshold;
+    m = 0;
+  }
+  const bool linear = prm.sRGB == IMG_FLT_ON && v.bitsPixel == 24;
+  const uint32_t x0 = static_cast<uint32_t>(m), x1 = v.width - static_cast<uint32_t>(m);
+  const uint32_t y0 = static_cast<uint32_t>(m), y1 = v.height - static_cast<uint32_t>(m);
+  const uint64_t total = uint64_t{x1 - x0} * (y1 - y0);
+  auto decide = [&](uint64_t black) {
+    const uint64_t white = total - black;
+    result->blackRatio = static_cast<double>(black) / static_cast<double>(total) * 100.0;
+    result->whiteRatio = static_cast<double>(white) / static_cast<double>(total) * 100.0;
+    const double r = distin.ratio / 100.0;
+    // An almost entirely black page is a blank (the back of a dark sheet).
+    result->content = result->whiteRatio >= r && result->blackRatio >= r ? 1u : 0u;
+    if (tuning::SaveBlankResult()) {
+      char line[96];
+      int n = std::snprintf(line, sizeof line, "[blackRatio] %.2f%%\n[whiteRatio] %.2f%%\n", result->blackRatio,
+                            result->whiteRatio);
+      if (n > 0) tuning::AppendResultFile(tuning::kBlankResultFile, std::string_view(line, static_cast<size_t>(n)));
+    }
+    return 0;
+  };
+  // A fixed threshold of grey or colour rows needs no binarized copy: the
+  // examined pixels are counted as they are read.
+  if (kind == IMG_FLT_DISTIN_TOBIN_FTH && (v.bitsPixel == 8 || v.bitsPixel == 24)) {
+    uint64_t black = 0;
+    const auto& srgb = SrgbDecodeTable();
+    const Channels c = ChannelsOf(v.orderRGB);
+    for (uint32_t y = y0; y < y1; ++y) {
+      const uint8_t* row = v.Row(y);
+      uint32_t n = 0;
+      if (v.bitsPixel == 8) {
+        for (uint32_t x = x0; x < x1; ++x) n += row[x] <= threshold ? 1u : 0u;
+      } else if (linear) {
+        for (uint32_t x = x0; x < x1; ++x) {
+          const uint8_t* p = row + size_t{x} * 3;
+          n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
+        }
+      } else {
+        const uint32_t w0 = c.r == 0 ? 5016387u : 1912602u, w2 = c.r == 0 ? 1912602u : 5016387u;
+        for (uint32_t x = x0; x < x1; ++x) {
+          const uint8_t* p = row + size_t{x} * 3;
+          n += ((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24) <= threshold ? 1u : 0u;
+        }
+      }
+      black += n;
+    }
+    return decide(black);
+  }
+
+  // The page as 1 bit (a 1-bit page is used as it is).
+  ImageBuffer grey, bits;
+  ImageView binary = v;
+  if (v.bitsPixel == 24) {
+    ImageView f = v;
+    f.bitsPixel = 8;
+    grey = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height, 0, false);
+    if (!grey) return IMG_FLT_ERR_MEMORY;
+    const auto& srgb = SrgbDecodeTable();
+    const Channels c = ChannelsOf(v.orderRGB);
+    for (uint32_t y = 0; y < v.height; ++y) {
+      const uint8_t* s = v.Row(y);
+      uint8_t* d = grey.View().Row(y);
+      for (uint32_t x = 0; x < v.width; ++x, s += 3)
+        d[x] = linear ? tone::Luma(srgb[s[c.r]], srgb[s[c.g]], srgb[s[c.b]]) : tone::Luma(s[c.r], s[c.g], s[c.b]);
+    }
+  }
+  const ImageView source = v.bitsPixel == 24 ? grey.View() : v;
+  if (v.bitsPixel != 1) {
+    if (v.bitsPixel != 4 && v.bitsPixel != 8 && v.bitsPixel != 24) return IMG_FLT_ERR_UNSUPPORTED;
+    if (kind == IMG_FLT_DISTIN_TOBIN_DTH) {
+      const uint8_t level = linear ? kBlankDthLevelLinear : kBlankDthLevel;
+      if (int32_t rc = binarize::DynamicThresholdCopy(source, binarize::DthFor(level, nullptr), &bits); rc != 0)
+        return rc;
+    } else {
+      ImageView f = v;
+      f.bitsPixel = 1;
+      bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height);
+      if (!bits) return IMG_FLT_ERR_MEMORY;
+      binarize::Threshold(source, threshold, bits.View());
+    }
+    binary = bits.View();
+  }
+
+  uint64_t black = 0;
+  for (uint32_t y = y0; y < y1; ++y) {
+    const uint8_t* row = binary.Row(y);
+    uint32_t x = x0;
+    for (; x < x1 && (x & 7) != 0; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    for (; x + 8 <= x1; x += 8) black += static_cast<uint64_t>(std::popcount(row[x >> 3]));
+    for (; x < x1; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
+  }
+  return decide(black);
+}
+
+int32_t DecideClbw(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, const DISTIN_CLBW& distin,
+                   DISTIN_CLBW_RESULT* result) noexcept {
+  *result = DISTIN_CLBW_RESULT{};
+  if (img.bitsPixel != 24) return IMG_FLT_ERR_DISTIN;
+  if (distin.colorRatio < 1 || distin.colorRatio > kMaxColorRatio) return IMG_FLT_ERR_DISTIN;
+  ReadOnlyImage page;
+  if (int32_t rc = page.Open(img); rc != 0) return rc;
+  const ImageView& v = page.current.View();
+  const ToneTable tone = prm.sRGB == IMG_FLT_ON ? SrgbDecodeTable() : Identity();
+  const bool recent = prm.verNo >= 4;
+
+  Rgb paper;
+  int level = 1;
+  const bool measure = recent && distin.backDistin == IMG_FLT_ON;
+  if (measure) {
+    PaperColour(v, distin.ignWidth, tone, &paper);
+    level = paper.r < 128 || paper.g < 128 || paper.b < 128 ? 3 : 2;
+  }
+  level = std::clamp(tuning::ClbwToleranceLevel(measure, level), 1, kMaxToleranceLevel);
+
+  uint32_t cell = std::max<uint32_t>(1, MillimetreOf(v.dpiX));
+  uint64_t m = distin.ignWidth;
+  if (v.width < 2 * m + cell || v.height < 2 * m + cell) m = 0;
+  if (m == 0) cell = 1;
+  const uint32_t ax = static_cast<uint32_t>(m), ay = static_cast<uint32_t>(m);
+  const uint32_t aw = v.width - 2 * ax, ah = v.height - 2 * ay;
+  const uint64_t nx = (uint64_t{aw} + cell - 1) / cell, ny = (uint64_t{ah} + cell - 1) / cell;
+  const uint64_t cells = nx * ny;
+  const uint64_t limit = uint64_t{distin.colorRatio} * cells / 10000;
+  const uint32_t side = cell >= 4 ? 4 : cell >= 2 ? 2 : 1;
+  const uint32_t spread = cell - side;
+  const uint32_t area = side * side;
+  const uint32_t pr = std::max<uint32_t>(1, paper.r), pg = std::max<uint32_t>(1, paper.g),
+                 pb = std::max<uint32_t>(1, paper.b);
+  auto normalized = [area](uint32_t sum, uint32_t paperChannel) {
+    const uint64_t den = uint64_t{area} * paperChannel;
+    const uint64_t v = (uint64_t{sum} * 512 + den) / (2 * den);  // round(256 × mean / paper)
+    return static_cast<uint32_t>(std::clamp<uint64_t>(v, 1, 255));
+  };
+  const Channels c = ChannelsOf(v.orderRGB);
+  const bool wholePage = recent && distin.endDistin == IMG_FLT_ON;
+
+  SampleRandom rnd;
+  uint64_t colour = 0;
+  bool stopped = false;
+  for (uint64_t j = 0; j < ny && !stopped; ++j)
+    for (uint64_t i = 0; i < nx; ++i) {
+      uint64_t x = ax + i * cell, y = ay + j * cell;
+      if (spread != 0) {
+        x += rnd.Next() % spread;
+        y += rnd.Next() % spread;
+      }
+      x = std::min<uint64_t>(x, uint64_t{ax} + aw - side);
+      y = std::min<uint64_t>(y, uint64_t{ay} + ah - side);
+      uint32_t sr = 0, sg = 0, sb = 0;
+      for (uint32_t dy = 0; dy < side; ++dy) {
+        const uint8_t* p = v.Row(static_cast<uint32_t>(y + dy)) + x * 3;
+        for (uint32_t dx = 0; dx < side; ++dx, p += 3) {
+          sr += tone[p[c.r]];
+          sg += tone[p[c.g]];
+          sb += tone[p[c.b]];
+        }
+      }
+      const uint32_t r = normalized(sr, pr), g = normalized(sg, pg), b = normalized(sb, pb);
+      const GreyRange& range = GreyTolerance(level, static_cast<uint8_t>(g));
+      const bool grey = r >= range.rLow && r <= range.rHigh && b >= range.bLow && b <= range.bHigh;
+      if (!grey) ++colour;
+      if (!wholePage && colour > limit) {
+        stopped = true;
+        break;
+      }
+    }
+  const bool isColour = colour > limit;
+  const double measured = static_cast<double>(colour) / static_cast<double>(cells) * 100.0;
+  result->monochrome = isColour ? 0u : 1u;
+  result->colorRatio = isColour && !wholePage ? distin.colorRatio / 100.0 : measured;
+  if (tuning::SaveClbwResult()) {
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "[colorRatio] %.4f\n", result->colorRatio);
+    if (n > 0) tuning::AppendResultFile(tuning::kClbwResultFile, std::string_view(line, static_cast<size_t>(n)));
+  }
+  return 0;
+}
+
+}  // namespace imgflt::distin
