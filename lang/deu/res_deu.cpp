@@ -293,6 +293,13 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {165, 1091, "&Ja"},
     {165, 1092, "&Nein"},
     // The viewer's dialogs.
+    {1558, 0, "Leere Seiten löschen"},
+    {1558, 0x10000 + 1415, "Pixelanteil (%):"},
+    {1558, 1, "OK"},
+    {1558, 2, "Abbrechen"},
+    {260, 0, "Seitenliste"},
+    {260, 1, "Löschen"},
+    {260, 2, "Abbrechen"},
     {175, 0, "Zuschneiden"},
     {175, 1, "OK"},
     {175, 2, "Beenden"},

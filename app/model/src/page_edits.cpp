@@ -160,6 +160,16 @@ int CVEXOFileInfo::DeletePage(int view, int partnerView) {
   return 1;
 }
 
+int CVEXOFileInfo::DeleteVisiblePages(const std::vector<int>& visiblePages) {
+  // Indexes first: deleting renumbers what follows.
+  std::vector<int> indexes;
+  for (int p : visiblePages)
+    if (const int i = PageToIndex(p); i >= 0) indexes.push_back(i);
+  for (int i : indexes) pages_[size_t(i)].deleted = -1;
+  RenumberFiles();
+  return int(indexes.size());
+}
+
 int CVEXOFileInfo::PrepareInsert(int view, int where) {
   const VEXO_FILE_PAGE_INF* page = SlotPage(view);
   if (!page || (where != kInsertBefore && where != kInsertAfter)) return -1;

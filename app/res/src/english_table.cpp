@@ -343,6 +343,15 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {197, 0, "Vexo Viewer"},
     // Dialog 155: the pan window (its caption only).
     {155, 0, "Pan Window"},
+    // Dialog 1558: Delete Blank Pages.
+    {1558, 0, "Delete Blank Pages"},
+    {1558, 0x10000 + 1415, "Pixel Ratio(%):"},
+    {1558, 1, "OK"},
+    {1558, 2, "Cancel"},
+    // Dialog 260: Pages List.
+    {260, 0, "Pages List"},
+    {260, 1, "Delete"},
+    {260, 2, "Cancel"},
     // Dialog 175: Crop.
     {175, 0, "Crop"},
     {175, 1, "OK"},

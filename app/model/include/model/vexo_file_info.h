@@ -308,6 +308,9 @@ class CVEXOFileInfo {
   int SaveUndo(int view, int kind);
   int SetPageEdit(int view, int kind, int editFile, int partnerView, int partnerEditFile);
   int DeletePage(int view, int partnerView);
+  // Marks the pages of the visible numbers given deleted (blank-page
+  // removal: not undoable) and renumbers. Returns how many were deleted.
+  int DeleteVisiblePages(const std::vector<int>& visiblePages);
   // Page number to show, or −1 when no insertion can start (99 999 insert
   // files exist, or the view shows no page).
   int PrepareInsert(int view, int where);

@@ -41,6 +41,7 @@
 #include "view/img_info_dlg.h"
 #include "view/rotate_setting_dlg.h"
 #include "view/image_crop_exec_dlg.h"
+#include "view/blank_page_skip.h"
 #include "shell/shell_save_ui.h"
 #include "view/file_save_dlg.h"
 #include "view/file_list_bar.h"
@@ -259,7 +260,8 @@ void CMainFrame::BuildCommands() {
                          page, {}});
   }
   commands_.Set(cmd::kRotate, {[this] { OnRotateDialog(); }, page, {}});
-  for (uint32_t id : {cmd::kDeleteBlank, cmd::kReplaceScan})
+  commands_.Set(cmd::kDeleteBlank, {[this] { OnDeleteBlankPages(); }, page, {}});
+  for (uint32_t id : {cmd::kReplaceScan})
     commands_.Set(id, {{}, page, {}});
   commands_.Set(cmd::kPanWindow, {[this] { app_.Document().TogglePanWindow(this); }, page,
                                   [this] { return app_.Document().PanShown(); }});
@@ -556,6 +558,18 @@ void CMainFrame::OnCrop() {
     commands_.Update();
   });
   cropDialog_->show();
+}
+
+void CMainFrame::OnDeleteBlankPages() {
+  // The threshold lives in AppData.ini, read and written by this command alone.
+  const std::string ini = app_.AppDataIni();
+  int threshold = std::clamp(platform::ini::ReadInt(ini, "Option", "DetectBlankPrm", 20), 1, 500);
+  const int before = threshold;
+  saver_->SetSettings(SaveSettingsNow());
+  view::CBlankPageSkip skip;
+  skip.Run(app_.Document(), &threshold, this);
+  if (threshold != before) platform::ini::WriteString(ini, "Option", "DetectBlankPrm", std::to_string(threshold));
+  commands_.Update();
 }
 
 void CMainFrame::OnRotateDialog() {

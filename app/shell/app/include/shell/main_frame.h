@@ -130,6 +130,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   void OnSavePageAs();
   void OnRotateDialog();
   void OnCrop();
+  void OnDeleteBlankPages();
   view::CImageCropExecDlg* CropDialog() const noexcept;
   view::CResizableDlgBar* FileList() const noexcept { return fileList_; }
 
