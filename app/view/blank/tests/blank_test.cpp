@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -46,6 +47,24 @@ TEST(BlankThreshold, TheBoxAndTheBarFollowEachOther) {
   EXPECT_EQ(dialog.Edit()->text(), "0.37");
   dialog.Scroll()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(dialog.Value(), 87);
+}
+
+// Pictures of the two dialogs for a look, when VISTEL_SCREENSHOT_DIR is set.
+TEST(BlankDialogs, Screenshots) {
+  const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR");
+  if (!shots || !*shots) GTEST_SKIP() << "VISTEL_SCREENSHOT_DIR not set";
+  fs::create_directories(shots);
+  CBlankPageSkipSettingDlg setting(20);
+  setting.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(setting.grab().save(QStringLiteral("%1/blank_page_setting.png").arg(shots)));
+  view::DELETE_FILEINF a, b;
+  a.page = 3;
+  b.page = 7;
+  CBlankPageListDlg list({&a, &b}, {});
+  list.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(list.grab().save(QStringLiteral("%1/blank_page_list.png").arg(shots)));
 }
 
 TEST(BlankList, DeleteIsEnabledOnlyWhileARowIsChecked) {

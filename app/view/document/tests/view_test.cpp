@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +156,17 @@ TEST(RotateSetting, TheNumberBoxTakesThreeDigitsTwoDecimalsAndAMinus) {
   dialog.accept();
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_EQ(dialog.Angle(), -90.0);
+}
+
+TEST(RotateSetting, Screenshot) {
+  const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR");
+  if (!shots || !*shots) GTEST_SKIP() << "VISTEL_SCREENSHOT_DIR not set";
+  fs::create_directories(shots);
+  view::CRotateSettingDlg dialog;
+  dialog.Edit()->setText("-90");
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(QStringLiteral("%1/rotate_setting.png").arg(shots)));
 }
 
 TEST(GoToPage, TypedValuesAboveTheTotalGoToTheLastPage) {
