@@ -29,123 +29,33 @@
 #include <vector>
 
 #include "ZoImgFileIO.h"
+#include "bench_pages.h"
+#include "bench_viewer.h"
 #include "model/vexo_file_info.h"
 #include "view/belv_app_view.h"
 #include "view/belv_doc.h"
 
 namespace {
 
-constexpr int kW = 2480, kH = 3508, kPages = 1000;
+using benchpages::kH;
+using benchpages::kW;
+constexpr int kPages = 1000;
 std::string g_folder;
 std::string G4Path() { return g_folder + "doc.tif"; }
 std::string ColourPath() { return g_folder + "colour.tif"; }
 
-QImage TextPicture(int page) {
-  QImage text(kW, kH, QImage::Format_Grayscale8);
-  text.fill(255);
-  QPainter p(&text);
-  QFont body("DejaVu Serif");
-  body.setPixelSize(42);
-  p.setFont(body);
-  for (int line = 0; line < 60; ++line)
-    p.drawText(QPoint(250, 300 + line * 52),
-               QString("Page %1 line %2: The quick brown fox jumps over the lazy dog, 0123456789.").arg(page).arg(line));
-  return text;
-}
-
-// One G4 page written by the image file layer, repeated into a 1000-page
-// file by tiffcp (the layer flushes every page, which is right for a user's
-// file and far too slow for a fixture).
 bool MakeFiles() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/view_bench_XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  g_folder = pattern + "/";
-  const QImage text = TextPicture(1);
-  zoimg::PageImage page;
-  page.width = kW;
-  page.height = kH;
-  page.bitsPerPixel = 1;
-  page.xDpi = page.yDpi = 300;
-  page.palette = {0xFFFFFFu, 0x000000u};
-  page.pixels.assign(size_t(page.Stride()) * kH, 0);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      if (text.constScanLine(y)[x] < 128) page.pixels[size_t(y) * page.Stride() + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-  const std::string one = g_folder + "one.tif";
-  if (zoimg::WritePage(one, zoimg::TIFF_G4_FAX, page, 75) != zoimg::kOk) return false;
-  // 1 → 10 → 100 → 1000 pages.
-  std::string ten = g_folder + "ten.tif", hundred = g_folder + "hundred.tif";
-  auto repeat = [](const std::string& src, const std::string& dst) {
-    std::string cmd = "tiffcp";
-    for (int i = 0; i < 10; ++i) cmd += " '" + src + "'";
-    cmd += " '" + dst + "'";
-    return std::system(cmd.c_str()) == 0;
-  };
-  if (!repeat(one, ten) || !repeat(ten, hundred) || !repeat(hundred, G4Path())) return false;
-  // A 24-bit A4 page for scrolling.
-  zoimg::PageImage colour;
-  colour.width = kW;
-  colour.height = kH;
-  colour.bitsPerPixel = 24;
-  colour.xDpi = colour.yDpi = 300;
-  colour.pixels.resize(size_t(colour.Stride()) * kH);
-  for (int y = 0; y < kH; ++y) {
-    uint8_t* row = colour.pixels.data() + size_t(y) * colour.Stride();
-    for (int x = 0; x < kW; ++x) {
-      const uint8_t v = text.constScanLine(y)[x];
-      row[3 * x] = uint8_t(v * 7 / 8);
-      row[3 * x + 1] = uint8_t(std::min(255, v + (x % 97)));
-      row[3 * x + 2] = v;
-    }
-  }
+  g_folder = benchpages::MakeFolder("view_bench");
+  if (g_folder.empty() || !benchpages::RepeatedG4(g_folder, G4Path(), kPages)) return false;
+  const QImage text = benchpages::TextPicture(1);
+  const zoimg::PageImage colour = benchpages::ColourPage(text);
   return zoimg::WritePage(ColourPath(), zoimg::TIFF_UNCOMPRESSED, colour, 75) == zoimg::kOk;
 }
 
-// Eight panes laid out as the main window does: one 1200 × 900 pane, or
-// two rows of four 300 × 440 panes.
-class Panes : public QWidget, public view::PaneHost {
- public:
-  Panes() {
-    for (int i = 0; i < 8; ++i) views_[i] = new view::CBelvAppView(i, this);
-    resize(1240, 920);
-  }
-  view::CBelvAppView* Pane(int index) const override { return index >= 0 && index < 8 ? views_[index] : nullptr; }
-  void ArrangePanes(int layout) override {
-    for (int i = 0; i < 8; ++i) {
-      if (layout == 0) {
-        views_[i]->setGeometry(0, 0, 1200, 900);
-        views_[i]->setVisible(i == 0);
-      } else {
-        views_[i]->setGeometry((i % 4) * 305, (i / 4) * 450, 300, 440);
-        views_[i]->setVisible(true);
-      }
-    }
-  }
-  int ActivePane() const override { return active_; }
-  void SetActivePane(int pane) override { active_ = pane; }
-  void PaintShown() {
-    for (auto* v : views_)
-      if (v->isVisible()) v->viewport()->repaint();
-  }
+using benchviewer::Panes;
 
- private:
-  std::array<view::CBelvAppView*, 8> views_{};
-  int active_ = -1;
-};
-
-struct Viewer {
-  CVEXOFileInfo model;
-  std::unique_ptr<CBelvAppDoc> doc;
-  Panes panes;
-  explicit Viewer(int layout) {
-    model.SetWorkFolder(g_folder + "work/");
-    doc = std::make_unique<CBelvAppDoc>(model);
-    doc->SetHost(&panes);
-    doc->RestoreLayout(layout, 1);
-    panes.show();
-    QApplication::processEvents();
-  }
+struct Viewer : benchviewer::Viewer {
+  explicit Viewer(int layout) : benchviewer::Viewer(g_folder, layout) {}
 };
 
 long ResidentKiB() {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ZoImgFileIO.h"
+
 #include "view/belv_app_view.h"
 #include "view/belv_pan_wnd.h"
 
@@ -357,6 +359,19 @@ int CBelvAppDoc::RotationOfTyped(double degrees) noexcept {
 
 namespace {
 
+// Edit files are the working file's scratch: a crash ends the working file
+// anyway, so their writes skip the flush a user's file gets.
+class ScratchWrites {
+ public:
+  ScratchWrites() : before_(zoimg::SyncEachWrite()) { zoimg::SetSyncEachWrite(false); }
+  ~ScratchWrites() { zoimg::SetSyncEachWrite(before_); }
+  ScratchWrites(const ScratchWrites&) = delete;
+  ScratchWrites& operator=(const ScratchWrites&) = delete;
+
+ private:
+  bool before_;
+};
+
 // Rotates one view's image and writes it to a new edit file; its number,
 // or −1 after a reported failure (the view shows its page unchanged again).
 int RotateInto(CVEXOFileInfo& model, view::CBelvAppView& v, int angle, const SaveSettings& settings) {
@@ -372,6 +387,7 @@ int RotateInto(CVEXOFileInfo& model, view::CBelvAppView& v, int angle, const Sav
   }
   std::string path;
   const int number = model.NewEditFile(&path);
+  ScratchWrites scratch;
   dib.SetJpegQuality(settings.jpegQuality);
   if (!dib.Write2File(path, EditWriteType(settings, sourceType, bits, dib.GetDIBitCount()))) {
     CVexoDIB::ShowError();
@@ -473,6 +489,7 @@ int CropInto(CVEXOFileInfo& model, view::CBelvAppView& v, const QRect& rect, con
   }
   std::string path;
   const int number = model.NewEditFile(&path);
+  ScratchWrites scratch;
   cropped.SetJpegQuality(settings.jpegQuality);
   if (!cropped.Write2File(path, EditWriteType(settings, sourceType, bits, cropped.GetDIBitCount()))) {
     CVexoDIB::ShowError();
