@@ -147,13 +147,17 @@ double CCommUISizeDlg::ReadLength(const QString& text) const {
   return unit_ == COMMUI_UNIT_INCH ? v * kMmPerInch : v;
 }
 
+// A field whose text is still the one shown keeps its value: reading the
+// rounded text back (11.69 inches) would move a size nobody touched.
 void CCommUISizeDlg::ApplyWidth() {
-  width_ = std::clamp(ReadLength(width_edit_->text()), minWidth_, maxWidth_);
+  if (width_edit_->text() != Number(width_)) width_ = ReadLength(width_edit_->text());
+  width_ = std::clamp(width_, minWidth_, maxWidth_);
   width_edit_->setText(Number(width_));
 }
 
 void CCommUISizeDlg::ApplyLength() {
-  length_ = std::clamp(ReadLength(length_edit_->text()), minLength_, maxLength_);
+  if (length_edit_->text() != Number(length_)) length_ = ReadLength(length_edit_->text());
+  length_ = std::clamp(length_, minLength_, maxLength_);
   length_edit_->setText(Number(length_));
 }
 
