@@ -145,23 +145,24 @@ void CCommUIGammaDlg::BuildControls() {
   DialogUnits du(font());
   setFixedSize(du.X(227), du.Y(298));
 
-  Label(this, texts_.Dialog(kGammaDialog, kSettingsLabel), du.Rect(7, 6, 213, 9));
+  QLabel* settingsLabel = Label(this, texts_.Dialog(kGammaDialog, kSettingsLabel), du.Rect(7, 6, 213, 9));
   names_ = new QComboBox(this);
+  settingsLabel->setBuddy(names_);
   SetId(names_, kNamesId);
-  names_->setGeometry(du.Rect(7, 17, 101, 14));
+  names_->setGeometry(du.Rect(7, 17, 213, 14));
   auto* saveAs = new QPushButton(texts_.Dialog(kGammaDialog, 2007), this);
   SetId(saveAs, kSaveAsId);
-  saveAs->setGeometry(du.Rect(112, 16, 62, 15));
+  saveAs->setGeometry(du.Rect(7, 34, 104, 15));
   deleteButton_ = new QPushButton(texts_.Dialog(kGammaDialog, 2008), this);
   SetId(deleteButton_, kDeleteId);
-  deleteButton_->setGeometry(du.Rect(177, 16, 43, 15));
+  deleteButton_->setGeometry(du.Rect(116, 34, 60, 15));
 
   // Plot with the level marks: output 255 (top, white) and 0 (bottom,
   // black) on the left, input 0 (black) and 255 (white) underneath.
-  Label(this, texts_.Dialog(kGammaDialog, kOutputLabel), du.Rect(7, 37, 100, 9));
+  Label(this, texts_.Dialog(kGammaDialog, kOutputLabel), du.Rect(7, 52, 100, 9));
   curve_ = new CurveArea(this);
   SetId(curve_, kCurveId);
-  curve_->setGeometry(du.Rect(18, 48, 96, 96));
+  curve_->setGeometry(du.Rect(18, 62, 82, 82));
   auto mark = [&](QRect r, Qt::GlobalColor colour) {
     auto* f = new QFrame(this);
     f->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -172,15 +173,15 @@ void CCommUIGammaDlg::BuildControls() {
     f->setPalette(pal);
     f->setGeometry(r);
   };
-  mark(du.Rect(10, 48, 5, 4), Qt::white);
+  mark(du.Rect(10, 62, 5, 4), Qt::white);
   mark(du.Rect(10, 140, 5, 4), Qt::black);
   mark(du.Rect(18, 147, 5, 4), Qt::black);
-  mark(du.Rect(109, 147, 5, 4), Qt::white);
-  Label(this, texts_.Dialog(kGammaDialog, kInputLabel), du.Rect(18, 152, 96, 9), Qt::AlignHCenter | Qt::AlignVCenter);
+  mark(du.Rect(95, 147, 5, 4), Qt::white);
+  Label(this, texts_.Dialog(kGammaDialog, kInputLabel), du.Rect(18, 152, 82, 9), Qt::AlignHCenter | Qt::AlignVCenter);
 
   preview_ = new PreviewArea(this);
   SetId(preview_, kPreviewId);
-  preview_->setGeometry(du.Rect(122, 48, 98, 96));
+  preview_->setGeometry(du.Rect(110, 62, 110, 82));
 
   // Gamma rows: label, slider 0.20 .. 5.00, value.
   for (int c = 0; c < 3; ++c) {
@@ -206,17 +207,17 @@ void CCommUIGammaDlg::BuildControls() {
   connect(linkBox_, &QCheckBox::clicked, this, [this] { OnLink(); });
 
   // Clip rows.
-  Label(this, QStringLiteral("0"), du.Rect(74, 242, 20, 8));
-  Label(this, QStringLiteral("128"), du.Rect(114, 242, 20, 8), Qt::AlignHCenter | Qt::AlignVCenter);
-  Label(this, QStringLiteral("255"), du.Rect(154, 242, 20, 8), Qt::AlignRight | Qt::AlignVCenter);
-  QLabel* blackLabel = Label(this, texts_.Dialog(kGammaDialog, 1298), du.Rect(7, 252, 66, 10));
+  Label(this, QStringLiteral("0"), du.Rect(86, 242, 20, 8));
+  Label(this, QStringLiteral("128"), du.Rect(121, 242, 20, 8), Qt::AlignHCenter | Qt::AlignVCenter);
+  Label(this, QStringLiteral("255"), du.Rect(156, 242, 20, 8), Qt::AlignRight | Qt::AlignVCenter);
+  QLabel* blackLabel = Label(this, texts_.Dialog(kGammaDialog, 1298), du.Rect(7, 252, 78, 10));
   SetId(blackLabel, kBlackLabelId);
-  blackSlider_ = Slider(this, kBlackSliderId, 255, 10, du.Rect(74, 250, 100, 14));
+  blackSlider_ = Slider(this, kBlackSliderId, 255, 10, du.Rect(86, 250, 90, 14));
   blackValue_ = Label(this, QString(), du.Rect(180, 252, 30, 10));
   SetId(blackValue_, kBlackValueId);
-  QLabel* whiteLabel = Label(this, texts_.Dialog(kGammaDialog, 1299), du.Rect(7, 268, 66, 10));
+  QLabel* whiteLabel = Label(this, texts_.Dialog(kGammaDialog, 1299), du.Rect(7, 268, 78, 10));
   SetId(whiteLabel, kWhiteLabelId);
-  whiteSlider_ = Slider(this, kWhiteSliderId, 255, 10, du.Rect(74, 266, 100, 14));
+  whiteSlider_ = Slider(this, kWhiteSliderId, 255, 10, du.Rect(86, 266, 90, 14));
   whiteValue_ = Label(this, QString(), du.Rect(180, 268, 30, 10));
   SetId(whiteValue_, kWhiteValueId);
   blackLabel->setBuddy(blackSlider_);

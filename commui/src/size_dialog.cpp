@@ -1,5 +1,5 @@
-// CCommUISizeDlg: the custom paper size dialog (2000, 184 x 209 dialog
-// units): a name, a width and a length within the caller's limits, in
+// CCommUISizeDlg: the custom paper size dialog (2000, 200 x 209 dialog
+// units: wider than its first template so that every language fits): a name, a width and a length within the caller's limits, in
 // millimetres or inches, saved into and deleted from the named list.
 #include <QComboBox>
 #include <QGroupBox>
@@ -50,53 +50,53 @@ CCommUISizeDlg::CCommUISizeDlg(const Texts& texts, CSTM_SIZE_LIST* list, const C
   setWindowTitle(texts.Dialog(kSizeDialog, kCaption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   DialogUnits du(font());
-  setFixedSize(du.X(184), du.Y(209));
+  setFixedSize(du.X(200), du.Y(209));
   auto T = [&](int id) { return texts.Dialog(kSizeDialog, id); };
 
   auto* group = new QGroupBox(T(kSizeGroup), this);
-  group->setGeometry(du.Rect(7, 4, 170, 108));
-  QLabel* nameLabel = Label(this, T(kNameLabel), du.Rect(14, 18, 62, 10));
+  group->setGeometry(du.Rect(7, 4, 186, 108));
+  QLabel* nameLabel = Label(this, T(kNameLabel), du.Rect(14, 18, 56, 10));
   name_ = new QLineEdit(this);
   SetId(name_, kNameId);
-  name_->setGeometry(du.Rect(78, 16, 92, 13));
+  name_->setGeometry(du.Rect(72, 16, 114, 13));
   nameLabel->setBuddy(name_);
 
-  QLabel* widthLabel = Label(this, T(kWidthLabel), du.Rect(14, 34, 62, 10));
+  QLabel* widthLabel = Label(this, T(kWidthLabel), du.Rect(14, 34, 56, 10));
   width_edit_ = new CNumEdit(this);
   SetId(width_edit_, kWidthId);
-  width_edit_->setGeometry(du.Rect(78, 32, 44, 13));
+  width_edit_->setGeometry(du.Rect(72, 32, 50, 13));
   widthLabel->setBuddy(width_edit_);
-  QLabel* lengthLabel = Label(this, T(kLengthLabel), du.Rect(14, 50, 62, 10));
+  QLabel* lengthLabel = Label(this, T(kLengthLabel), du.Rect(14, 50, 56, 10));
   length_edit_ = new CNumEdit(this);
   SetId(length_edit_, kLengthId);
-  length_edit_->setGeometry(du.Rect(78, 48, 44, 13));
+  length_edit_->setGeometry(du.Rect(72, 48, 50, 13));
   lengthLabel->setBuddy(length_edit_);
 
   for (int row = 0; row < 2; ++row) {
     const int y = 66 + row * 12;
-    Label(this, T(row == 0 ? kMinimumLabel : kMaximumLabel), du.Rect(14, y, 78, 10));
-    limits_[std::size_t(2 * row)] = Label(this, QString(), du.Rect(94, y, 34, 10), Qt::AlignRight | Qt::AlignVCenter);
-    Label(this, T(kTimesLabel), du.Rect(129, y, 6, 10), Qt::AlignHCenter | Qt::AlignVCenter);
-    limits_[std::size_t(2 * row + 1)] = Label(this, QString(), du.Rect(136, y, 34, 10));
+    Label(this, T(row == 0 ? kMinimumLabel : kMaximumLabel), du.Rect(14, y, 96, 10));
+    limits_[std::size_t(2 * row)] = Label(this, QString(), du.Rect(110, y, 34, 10), Qt::AlignRight | Qt::AlignVCenter);
+    Label(this, T(kTimesLabel), du.Rect(145, y, 6, 10), Qt::AlignHCenter | Qt::AlignVCenter);
+    limits_[std::size_t(2 * row + 1)] = Label(this, QString(), du.Rect(152, y, 34, 10));
   }
   for (std::size_t i = 0; i < 4; ++i) SetId(limits_[i], kLimitIds[i]);
 
-  QLabel* unitLabel = Label(this, T(kUnitLabel), du.Rect(14, 94, 62, 10));
+  QLabel* unitLabel = Label(this, T(kUnitLabel), du.Rect(14, 94, 56, 10));
   unitBox_ = new QComboBox(this);
   SetId(unitBox_, kUnitId);
-  unitBox_->setGeometry(du.Rect(78, 92, 44, 14));
+  unitBox_->setGeometry(du.Rect(72, 92, 58, 14));
   unitBox_->addItem(texts.String(7));
   unitBox_->addItem(texts.String(8));
   unitLabel->setBuddy(unitBox_);
   auto* save = new QPushButton(T(2007), this);
   SetId(save, kSaveId);
-  save->setGeometry(du.Rect(126, 91, 44, 15));
+  save->setGeometry(du.Rect(136, 91, 50, 15));
   save->setDefault(true);
 
-  QLabel* listLabel = Label(this, T(kListLabel), du.Rect(7, 117, 170, 10));
+  QLabel* listLabel = Label(this, T(kListLabel), du.Rect(7, 117, 186, 10));
   sizes_ = new QTreeWidget(this);
   SetId(sizes_, kListId);
-  sizes_->setGeometry(du.Rect(7, 128, 170, 55));
+  sizes_->setGeometry(du.Rect(7, 128, 186, 55));
   sizes_->setRootIsDecorated(false);
   sizes_->setItemsExpandable(false);
   sizes_->setUniformRowHeights(true);
@@ -116,7 +116,7 @@ CCommUISizeDlg::CCommUISizeDlg(const Texts& texts, CSTM_SIZE_LIST* list, const C
   deleteButton_->setGeometry(du.Rect(7, 189, 50, 14));
   auto* close = new QPushButton(T(2), this);
   SetId(close, kCloseId);
-  close->setGeometry(du.Rect(127, 189, 50, 14));
+  close->setGeometry(du.Rect(143, 189, 50, 14));
 
   name_->setText(FromBytes(NameOf(current.name)));
   unitBox_->setCurrentIndex(unit_);

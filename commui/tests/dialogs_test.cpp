@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -733,5 +736,95 @@ TEST(AutomaticRotation, ListingPreselectionAndAnswers) {
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(preselected, c.preselected);
     EXPECT_EQ(language, c.result);
+  }
+}
+
+// ---------------------------------------------------------------- every language
+
+namespace {
+
+QString Plain(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  return text;
+}
+
+// Texts that do not fit their control, measured with the control's font.
+std::vector<std::string> Clipped(QWidget* dlg) {
+  std::vector<std::string> clipped;
+  auto check = [&](QWidget* w, const QString& text, int extra) {
+    if (!w->isVisible() || text.isEmpty()) return;
+    int need = 0;
+    for (const QString& line : Plain(text).split(u'\n'))
+      need = std::max(need, w->fontMetrics().horizontalAdvance(line));
+    if (need + extra > w->width()) clipped.push_back(QStringLiteral("%1 (%2 > %3)").arg(text).arg(need + extra).arg(w->width()).toStdString());
+  };
+  for (QLabel* l : dlg->findChildren<QLabel*>()) check(l, l->text(), 0);
+  for (QPushButton* b : dlg->findChildren<QPushButton*>()) check(b, b->text(), 8);
+  for (QCheckBox* b : dlg->findChildren<QCheckBox*>()) check(b, b->text(), 20);
+  for (QGroupBox* g : dlg->findChildren<QGroupBox*>()) check(g, g->title(), 12);
+  for (QComboBox* c : dlg->findChildren<QComboBox*>())
+    for (int i = 0; i < c->count(); ++i) check(c, c->itemText(i), 24);
+  return clipped;
+}
+
+}  // namespace
+
+// Each dialog in each of the ten languages: nothing clipped. Screenshots of
+// English, German, Japanese and Russian.
+TEST(Dialogs, EveryLanguageFits) {
+  const struct {
+    int32_t langId;
+    const char* tag;
+  } languages[] = {{1033, "eng"}, {7, "deu"},    {1041, "jpn"},  {1049, "rus"},  {10, "esp"},
+                   {12, "fra"},   {16, "ita"},   {1046, "ptb"},  {2052, "chs"},  {1028, "cht"}};
+  for (const auto& lang : languages) {
+    SCOPED_TRACE(lang.tag);
+    const std::string tag = lang.tag;
+    const bool shoot = tag == "eng" || tag == "deu" || tag == "jpn" || tag == "rus";
+    {
+      CSTM_GAMMA_LIST list = GammaList({Gamma("Soft", 150, 120, 90, 20, 230)});
+      int32_t selection = 0;
+      WhenShown("CCommUIGammaDlg", [&](QWidget* dlg) {
+        EXPECT_EQ(Clipped(dlg), std::vector<std::string>());
+        if (shoot) Screenshot(dlg, "commui_gamma_" + tag);
+        WhenShown("CCommUIGammaEntryDlg", [&](QWidget* entry) {
+          EXPECT_EQ(Clipped(entry), std::vector<std::string>());
+          if (shoot) Screenshot(entry, "commui_gamma_save_as_" + tag);
+          WhenShown("CommUIMessage", [&](QWidget* box) {
+            if (shoot) Screenshot(box, "commui_message_" + tag);
+            Click(box, 1);
+          });
+          Click(entry, 1);  // empty name: message 102
+          Click(entry, 2);
+        });
+        Click(dlg, 2007);
+        Escape(dlg);
+      });
+      ASSERT_EQ(CommUICustomGammaWithLangID(&list, nullptr, &selection, lang.langId), COMMUI_OK);
+    }
+    {
+      CSTM_SIZE_LIST list = SizeList({Size("Letter", 2159, 2794)});
+      int32_t unit = 0, added = 0;
+      ASSERT_EQ(RunSize(list, unit, added,
+                        [&](QWidget* dlg) {
+                          EXPECT_EQ(Clipped(dlg), std::vector<std::string>());
+                          if (shoot) Screenshot(dlg, "commui_size_" + tag);
+                          ById<QComboBox>(dlg, 1003)->setCurrentIndex(1);
+                          EXPECT_EQ(Clipped(dlg), std::vector<std::string>());
+                          Escape(dlg);
+                        },
+                        nullptr, lang.langId),
+                COMMUI_OK);
+    }
+    {
+      int32_t language = 1041;
+      const int32_t offered[] = {1041, 1033, 1031, 1040, 1036, 1034, 1049, 2052, 1028, 1042, 1046};
+      WhenShown("CCommUIAutoRotateDlg", [&](QWidget* dlg) {
+        EXPECT_EQ(Clipped(dlg), std::vector<std::string>());
+        if (shoot) Screenshot(dlg, "commui_rotation_" + tag);
+        Click(dlg, 2);
+      });
+      ASSERT_EQ(CommUIAutomaticRotationWithLangID(1, &language, 11, offered, lang.langId), COMMUI_OK);
+    }
   }
 }
