@@ -220,13 +220,19 @@ constexpr const char* kCategoryNames[] = {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "
                                           "LC_MESSAGES"};
 
 struct LibraryLocale {
+  LibraryLocale() = default;
+  LibraryLocale(const LibraryLocale&) = delete;
+  LibraryLocale& operator=(const LibraryLocale&) = delete;
+  ~LibraryLocale() {
+    if (locale) freelocale(locale);
+  }
   std::mutex mutex;
   locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
   std::string result;
 };
 
 LibraryLocale& TheLocale() {
-  static LibraryLocale l;  // lives as long as the library; freed with the process
+  static LibraryLocale l;  // lives as long as the library
   return l;
 }
 
@@ -280,6 +286,11 @@ const char* SetLocale(int32_t category, const char* name) {
       freelocale(copy);  // an unknown name leaves the locale as it was
       return nullptr;
     }
+    // A successful newlocale owns the copy it was given, except when it
+    // answers plain "C" with the C library's static C locale: then the copy
+    // is left over.
+    static const locale_t kStaticC = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (changed == kStaticC && copy != kStaticC) freelocale(copy);
     freelocale(l.locale);
     l.locale = changed;
   }

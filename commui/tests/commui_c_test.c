@@ -1,8 +1,10 @@
 /* commui_c_test: QelScnCommUI.so as a plain C caller without Qt sees it —
  * loaded by name, every refusal with its code and the caller's records
  * untouched byte for byte, the gamma tables, the orientation defaults and
- * the library's own locale. Prints one line per failed check; the exit
- * status is the number of failures. */
+ * the library's own locale; then each dialog run to its ends by the steps
+ * that commui_c_driver.so plays, with the records compared byte for byte.
+ * Prints one line per failed check; the exit status is the number of
+ * failures. */
 #include <dlfcn.h>
 #include <locale.h>
 #include <stdio.h>
@@ -49,14 +51,15 @@ static RotationFn rotation;
 static CommUIAutomaticRotationWithLangIDFn rotationLang;
 static CommUISetLocaleFn setLocale;
 
-static void* LoadLibrary(void) {
+/* Libraries are looked for next to this program. */
+static void* LoadBeside(const char* name) {
   char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 64);
   if (n <= 0) return NULL;
   path[n] = '\0';
   char* slash = strrchr(path, '/');
   if (!slash) return NULL;
-  strcpy(slash + 1, "QelScnCommUI.so");
+  strcpy(slash + 1, name);
   return dlopen(path, RTLD_NOW);
 }
 
@@ -70,6 +73,10 @@ static void FillGammaList(CSTM_GAMMA_LIST* list, int32_t count, uint8_t color) {
     CSTM_GAMMA_INFO* e = &list->entries[i];
     snprintf(e->name, sizeof e->name, "Curve %d", i);
     e->redGamma = e->greenGamma = e->blueGamma = 100 + i;
+    e->rgbLink = 0;
+    e->inUse = 3;
+    e->blackClip = 0;
+    e->whiteClip = 255;
   }
 }
 
@@ -306,8 +313,100 @@ static void LibraryLocale(void) {
   if (system(command) != 0) fprintf(stderr, "could not remove %s\n", dir);
 }
 
+static void Drive(const char* steps) { setenv("COMMUI_DRIVE", steps, 1); }
+
+static void GammaDialogFromC(void) {
+  CSTM_GAMMA_LIST list, before;
+  FillGammaList(&list, 2, 1);
+  memcpy(&before, &list, sizeof list);
+  int32_t selection = 0;
+
+  /* Esc after a change: nothing written. */
+  Drive("CCommUIGammaDlg:slider=1295=60;CCommUIGammaDlg:esc");
+  CHECK(customGammaLang(&list, NULL, &selection, 1033) == COMMUI_OK, "gamma, Esc: result");
+  CHECK(memcmp(&list, &before, sizeof list) == 0 && selection == 0, "gamma, Esc: records written");
+
+  /* Red to 2.00, Close, and OK on the offered name: entry 0 overwritten. */
+  Drive("CCommUIGammaDlg:slider=1295=50;CCommUIGammaDlg:click=1;CCommUIGammaEntryDlg:click=1");
+  CHECK(customGamma(&list, NULL, &selection) == COMMUI_OK, "gamma, Close: result");
+  CSTM_GAMMA_INFO expected;
+  memset(&expected, 0, sizeof expected);
+  strcpy(expected.name, "Curve 0");
+  expected.rgbLink = before.entries[0].rgbLink;
+  expected.inUse = before.entries[0].inUse;
+  expected.redGamma = 200;
+  expected.greenGamma = before.entries[0].greenGamma;
+  expected.blueGamma = before.entries[0].blueGamma;
+  expected.blackClip = 0;
+  expected.whiteClip = 255;
+  CHECK(list.count == 2 && selection == 0, "gamma, Close: count %d, selection %d", list.count, selection);
+  CHECK(memcmp(&list.entries[0], &expected, sizeof expected) == 0, "gamma, Close: entry 0 red %d green %d",
+        list.entries[0].redGamma, list.entries[0].greenGamma);
+  CHECK(memcmp(&list.entries[1], &before.entries[1], sizeof list.entries - sizeof list.entries[0]) == 0,
+        "gamma, Close: other entries written");
+  CHECK(memcmp(&list, &before, 8) == 0, "gamma, Close: header written");
+}
+
+static void SizeDialogFromC(void) {
+  CSTM_SIZE_LIST list, before;
+  memset(&list, 0x5A, sizeof list);
+  list.count = 1;
+  memset(&list.entries[0], 0, sizeof list.entries[0]);
+  strcpy(list.entries[0].name, "Letter");
+  list.entries[0].width = 2159;
+  list.entries[0].length = 2794;
+  memcpy(&before, &list, sizeof list);
+  CSTM_SIZE_INFO current;
+  memset(&current, 0, sizeof current);
+  strcpy(current.name, "A4");
+  current.width = 2100;
+  current.length = 2970;
+
+  /* Unit changed, then Esc: the unit comes back, the list as it was. */
+  int32_t unit = 0, added = 0x55;
+  Drive("CCommUISizeDlg:combo=1003=1;CCommUISizeDlg:esc");
+  CHECK(customSize(&list, current, 550, 700, 25400, 25400, NULL, &unit, &added) == COMMUI_OK, "size, Esc: result");
+  CHECK(unit == 1 && added == 0, "size, Esc: unit %d, added %d", unit, added);
+  CHECK(memcmp(&list, &before, sizeof list) == 0, "size, Esc: list changed");
+
+  /* A new size saved, then Close. */
+  unit = 0;
+  Drive("CCommUISizeDlg:text=2000= Postcard ;CCommUISizeDlg:text=2001=100;CCommUISizeDlg:text=2002=148;"
+        "CCommUISizeDlg:click=2007;CCommUISizeDlg:click=2");
+  CHECK(customSizeLang(&list, current, 550, 700, 25400, 25400, NULL, &unit, &added, 0x0411) == COMMUI_OK,
+        "size, Save: result");
+  CSTM_SIZE_INFO expected;
+  memset(&expected, 0, sizeof expected);
+  strcpy(expected.name, "Postcard");
+  expected.width = 1000;
+  expected.length = 1480;
+  CHECK(list.count == 2 && added == 1 && unit == 0, "size, Save: count %d, added %d", list.count, added);
+  CHECK(memcmp(&list.entries[0], &before.entries[0], sizeof expected) == 0, "size, Save: first entry changed");
+  CHECK(memcmp(&list.entries[1], &expected, sizeof expected) == 0, "size, Save: new entry %s %d %d",
+        list.entries[1].name, list.entries[1].width, list.entries[1].length);
+  CHECK(memcmp(&list.entries[2], &before.entries[2], sizeof expected * 48) == 0, "size, Save: entries beyond");
+}
+
+static void OrientationDialogFromC(void) {
+  const int32_t offered[] = {1033, 1041, 2052};
+  struct {
+    const char* steps;
+    int32_t language, expected;
+  } cases[] = {
+      {"CCommUIAutoRotateDlg:click=1", 1041, 1041},
+      {"CCommUIAutoRotateDlg:combo=2019=2;CCommUIAutoRotateDlg:click=1", 1041, 2052},
+      {"CCommUIAutoRotateDlg:combo=2019=1;CCommUIAutoRotateDlg:click=2", 1042, 1033},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    Drive(cases[i].steps);
+    int32_t language = cases[i].language;
+    CHECK(rotationLang(1, &language, 3, offered, 0x0407) == COMMUI_OK, "orientation %zu: result", i);
+    CHECK(language == cases[i].expected, "orientation %zu: %d, expected %d", i, language, cases[i].expected);
+  }
+}
+
 int main(void) {
-  void* lib = LoadLibrary();
+  void* lib = LoadBeside("QelScnCommUI.so");
   if (!lib) {
     fprintf(stderr, "cannot load QelScnCommUI.so: %s\n", dlerror());
     return 100;
@@ -326,6 +425,19 @@ int main(void) {
   GammaTables();
   OrientationDefaults();
   LibraryLocale();
+
+  /* The dialogs, each in an application the library makes for the call. */
+  if (!LoadBeside("commui_c_driver.so")) {
+    fprintf(stderr, "cannot load commui_c_driver.so: %s\n", dlerror());
+    return 100;
+  }
+  GammaDialogFromC();
+  SizeDialogFromC();
+  OrientationDialogFromC();
+  unsetenv("COMMUI_DRIVE");
+  const char* process = setlocale(LC_ALL, NULL);
+  CHECK(process && strcmp(process, "C") == 0, "the dialogs changed the process's locale: %s",
+        process ? process : "(null)");
 
   if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
   else printf("all checks passed\n");
