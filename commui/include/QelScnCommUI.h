@@ -132,8 +132,11 @@ int32_t CommUICustomSizeWithLangID(CSTM_SIZE_LIST* list, CSTM_SIZE_INFO current,
  *   [in]     count     number of offered LANGIDs (≤ 0: none)
  *   [in]     offered   the LANGIDs to list, in order; may be null when count ≤ 0
  *   [in]     langId    dialog language (low 16 bits); 0 = the user's
+ * With show set, the language is first replaced by its default (Korean,
+ * Chinese and Russian become English); OK gives the LANGID chosen (0 when
+ * nothing is), Cancel that default.
  * Returns 0; 7 when language is null, or offered is null with count > 0;
- * 99 when the dialog cannot be shown (language then holds its default). */
+ * 99 when the dialog cannot be shown (language unchanged). */
 int32_t CommUIAutomaticRotation(int32_t show, int32_t* language, int32_t count, const int32_t* offered);
 int32_t CommUIAutomaticRotationWithLangID(int32_t show, int32_t* language, int32_t count, const int32_t* offered,
                                           int32_t langId);

@@ -239,6 +239,24 @@ TEST(CustomGamma, OpensOnTheSelectionAndLinkedRedMovesAll) {
   EXPECT_EQ(list.color, 1);
 }
 
+// A selection the list does not reach (the checks allow up to 49 whatever
+// the count) opens on the defaults and comes back as no selection.
+TEST(CustomGamma, SelectionBeyondTheList) {
+  CSTM_GAMMA_LIST list = GammaList({Gamma("Only", 300, 300, 300, 0, 255)}), before = list;
+  int32_t selection = 7;
+  QString shown, red;
+  WhenShown("CCommUIGammaDlg", [&](QWidget* dlg) {
+    shown = ById<QComboBox>(dlg, 2011)->currentText();
+    red = ById<QLineEdit>(dlg, 1290)->text();
+    Click(dlg, 1);
+  });
+  ASSERT_EQ(CommUICustomGammaWithLangID(&list, nullptr, &selection, 1033), COMMUI_OK);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(red, "1.00");
+  EXPECT_EQ(selection, -1);
+  EXPECT_TRUE(SameBytes(&list, &before, sizeof list));
+}
+
 TEST(CustomGamma, EscapeWritesNothingEvenAfterSaving) {
   CSTM_GAMMA_LIST list = GammaList({Gamma("Flat", 100, 100, 100, 0, 255)}), before = list;
   int32_t selection = 0;
