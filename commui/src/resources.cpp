@@ -1,6 +1,9 @@
 // The dialogs' texts and the string table in the library's ten resource
 // languages. German, Spanish, French and Italian are kept under their
 // primary-language identifiers (7, 10, 12, 16) only.
+//
+// Names are limited to 32 bytes of UTF-8: the messages of the languages
+// whose letters take two or three bytes say how many of those fit.
 #include "resources.h"
 
 #include <array>
@@ -219,7 +222,7 @@ constexpr Text kRussian[] = {
     {S, 107, "будет удалена."},
     {S, 108, "Сохранить больше нельзя: достигнуто максимальное число настроек.\n"
              "Удалите ненужную настройку и сохраните снова."},
-    {S, 109, "Введите не более 32 символов."},
+    {S, 109, "Имя не должно занимать больше 32 байт (16 русских букв)."},
     {B, 1, "ОК"}, {B, 2, "Отмена"}, {B, 6, "&Да"}, {B, 7, "&Нет"},
     {G, kCaption, "Пользовательская гамма"}, {G, kSettingsLabel, "&Настройки гаммы:"},
     {G, 2007, "Сохранить &как..."}, {G, 2008, "&Удалить"}, {G, kOutputLabel, "Выход"},
@@ -250,7 +253,7 @@ constexpr Text kJapanese[] = {
     {S, 106, "設定名: "},
     {S, 107, "を削除します。"},
     {S, 108, "設定数が上限に達しているため、これ以上保存できません。\n不要な設定を削除してから保存してください。"},
-    {S, 109, "32文字以内で入力してください。"},
+    {S, 109, "名前は半角32文字（全角10文字）以内で入力してください。"},
     {B, 1, "OK"}, {B, 2, "キャンセル"}, {B, 6, "はい(&Y)"}, {B, 7, "いいえ(&N)"},
     {G, kCaption, "カスタムガンマ"}, {G, kSettingsLabel, "カスタムガンマ設定(&S):"},
     {G, 2007, "名前を付けて保存(&A)..."}, {G, 2008, "削除(&D)"}, {G, kOutputLabel, "出力"},
@@ -281,7 +284,7 @@ constexpr Text kSimplifiedChinese[] = {
     {S, 106, "设置名称: "},
     {S, 107, "将被删除。"},
     {S, 108, "设置数量已达上限，无法继续保存。\n请删除不需要的设置后再保存。"},
-    {S, 109, "请输入不超过 32 个字符。"},
+    {S, 109, "名称不能超过 32 个字节（10 个汉字）。"},
     {B, 1, "确定"}, {B, 2, "取消"}, {B, 6, "是(&Y)"}, {B, 7, "否(&N)"},
     {G, kCaption, "自定义伽玛"}, {G, kSettingsLabel, "自定义伽玛设置(&S):"}, {G, 2007, "另存为(&A)..."},
     {G, 2008, "删除(&D)"}, {G, kOutputLabel, "输出"}, {G, kInputLabel, "输入"}, {G, 1293, "RGB 联动(&I)"},
@@ -308,7 +311,7 @@ constexpr Text kTraditionalChinese[] = {
     {S, 106, "設定名稱: "},
     {S, 107, "將被刪除。"},
     {S, 108, "設定數量已達上限，無法再儲存。\n請先刪除不需要的設定再儲存。"},
-    {S, 109, "請輸入不超過 32 個字元。"},
+    {S, 109, "名稱不能超過 32 個位元組（10 個中文字）。"},
     {B, 1, "確定"}, {B, 2, "取消"}, {B, 6, "是(&Y)"}, {B, 7, "否(&N)"},
     {G, kCaption, "自訂 Gamma"}, {G, kSettingsLabel, "自訂 Gamma 設定(&S):"}, {G, 2007, "另存新檔(&A)..."},
     {G, 2008, "刪除(&D)"}, {G, kOutputLabel, "輸出"}, {G, kInputLabel, "輸入"}, {G, 1293, "RGB 連動(&I)"},

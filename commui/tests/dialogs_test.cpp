@@ -241,17 +241,23 @@ TEST(CustomGamma, OpensOnTheSelectionAndLinkedRedMovesAll) {
 
 // A selection the list does not reach (the checks allow up to 49 whatever
 // the count) opens on the defaults and comes back as no selection.
-TEST(CustomGamma, SelectionBeyondTheList) {
-  CSTM_GAMMA_LIST list = GammaList({Gamma("Only", 300, 300, 300, 0, 255)}), before = list;
+// A name without its terminator is read to the end of its field and
+// handed back untouched.
+TEST(CustomGamma, SelectionBeyondTheListAndUnterminatedNames) {
+  CSTM_GAMMA_INFO unterminated = Gamma("", 300, 300, 300, 0, 255);
+  std::memset(unterminated.name, 'Q', sizeof unterminated.name);
+  CSTM_GAMMA_LIST list = GammaList({Gamma("Only", 300, 300, 300, 0, 255), unterminated}), before = list;
   int32_t selection = 7;
-  QString shown, red;
+  QString shown, red, second;
   WhenShown("CCommUIGammaDlg", [&](QWidget* dlg) {
     shown = ById<QComboBox>(dlg, 2011)->currentText();
+    second = ById<QComboBox>(dlg, 2011)->itemText(1);
     red = ById<QLineEdit>(dlg, 1290)->text();
     Click(dlg, 1);
   });
   ASSERT_EQ(CommUICustomGammaWithLangID(&list, nullptr, &selection, 1033), COMMUI_OK);
   EXPECT_EQ(shown, "");
+  EXPECT_EQ(second, QString(36, u'Q'));
   EXPECT_EQ(red, "1.00");
   EXPECT_EQ(selection, -1);
   EXPECT_TRUE(SameBytes(&list, &before, sizeof list));
