@@ -306,6 +306,9 @@ TEST(CustomGamma, SaveAsNameRules) {
       {"existing name answered No", {Gamma("Soft", 150, 150, 150, 0, 255)}, " SOFT ", {7}, {101}, false, 1, -1, ""},
       {"32 bytes with spaces around", {}, "  " + std::string(32, 'y') + "  ", {}, {}, true, 1, 0,
        std::string(32, 'y')},
+      {"duplicate names in the caller's list: the first is overwritten",
+       {Gamma("Dup", 100, 100, 100, 0, 255), Gamma("DUP", 100, 100, 100, 0, 255)}, "dup", {6}, {101}, true, 2, 0,
+       "dup"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -453,6 +456,23 @@ TEST(CustomGamma, ClipLevelsStayInOrder) {
   EXPECT_EQ(list.entries[0].rgbLink, 0);
 }
 
+// A stored setting whose black clip lies above its white one opens as the
+// threshold it computes, and stays as stored unless saved.
+TEST(CustomGamma, StoredClipsOutOfOrder) {
+  CSTM_GAMMA_LIST list = GammaList({Gamma("Odd", 100, 100, 100, 200, 100)}), before = list;
+  int32_t selection = 0;
+  QString black, white;
+  WhenShown("CCommUIGammaDlg", [&](QWidget* dlg) {
+    black = ById<QLabel>(dlg, 1302)->text();
+    white = ById<QLabel>(dlg, 1303)->text();
+    Click(dlg, 1);
+  });
+  ASSERT_EQ(CommUICustomGammaWithLangID(&list, nullptr, &selection, 1033), COMMUI_OK);
+  EXPECT_EQ(black, "100");
+  EXPECT_EQ(white, "100");
+  EXPECT_TRUE(SameBytes(&list, &before, sizeof list));
+}
+
 TEST(CustomGamma, Deleting) {
   struct Case {
     const char* what;
@@ -543,10 +563,10 @@ CSTM_SIZE_LIST SizeList(std::vector<CSTM_SIZE_INFO> entries) {
 }
 
 int32_t RunSize(CSTM_SIZE_LIST& list, int32_t& unit, int32_t& added, std::function<void(QWidget*)> drive,
-                const CSTM_NAME_LIST* reserved = nullptr, int32_t lang = 1033) {
+                const CSTM_NAME_LIST* reserved = nullptr, int32_t lang = 1033,
+                CSTM_SIZE_INFO current = Size("A4", 2100, 2970)) {
   WhenShown("CCommUISizeDlg", std::move(drive));
-  return CommUICustomSizeWithLangID(&list, Size("A4", 2100, 2970), 550, 700, 25400, 25400, reserved, &unit, &added,
-                                    lang);
+  return CommUICustomSizeWithLangID(&list, current, 550, 700, 25400, 25400, reserved, &unit, &added, lang);
 }
 
 QStringList Texts(QWidget* dlg, std::initializer_list<int> ids) {
@@ -602,6 +622,29 @@ TEST(CustomSize, LimitsUnitsAndAddingASize) {
   CSTM_SIZE_INFO expected = Size("Card", 762, 2970);
   EXPECT_TRUE(SameBytes(&list.entries[1], &expected, sizeof expected));
   EXPECT_TRUE(SameBytes(&list.entries[2], &before.entries[2], sizeof(CSTM_SIZE_INFO) * 48));
+}
+
+// The size shown first is not held to the limits; a save is.
+TEST(CustomSize, ACurrentSizeBeyondTheLimits) {
+  CSTM_SIZE_LIST list = SizeList({});
+  int32_t unit = 0, added = 0;
+  CSTM_SIZE_INFO huge = Size("Banner", 30000, 300);
+  std::memset(huge.name + 6, 'Z', sizeof huge.name - 6);  // and no terminator
+  QStringList shown;
+  ASSERT_EQ(RunSize(list, unit, added,
+                    [&](QWidget* dlg) {
+                      shown = Texts(dlg, {2000, 2001, 2002});
+                      ById<QLineEdit>(dlg, 2000)->setText("Banner");
+                      Click(dlg, 2007);
+                      Click(dlg, 2);
+                    },
+                    nullptr, 1033, huge),
+            COMMUI_OK);
+  EXPECT_EQ(shown, QStringList({"Banner" + QString(30, u'Z'), "3000.0", "30.0"}));
+  ASSERT_EQ(list.count, 1);
+  CSTM_SIZE_INFO expected = Size("Banner", 25400, 700);
+  EXPECT_TRUE(SameBytes(&list.entries[0], &expected, sizeof expected));
+  EXPECT_EQ(added, 1);
 }
 
 TEST(CustomSize, SavingOverNamesAndFullLists) {
