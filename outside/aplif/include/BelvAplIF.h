@@ -151,6 +151,9 @@
 #define APL_IDC_PAPER 1104            /* combo: APL_PAPER_*, item index = code */
 #define APL_IDC_DUPLEX 1105           /* check box */
 #define APL_IDC_UNIT 1106             /* combo: APL_UNIT_* (scan setting, user read condition) */
+#define APL_IDC_CUSTOM_GAMMA 1107     /* button: the custom gamma dialog (scan setting) */
+#define APL_IDC_CUSTOM_SIZE 1108      /* button: the custom paper size dialog (scan setting) */
+#define APL_IDC_ORIENTATION 1109      /* button: the orientation language dialog (scan setting) */
 #define APL_IDC_LIST 1201             /* list widget: settings or scanners */
 #define APL_IDC_LIST_NAME 1202        /* line edit: name for Add and Rename */
 #define APL_IDC_ADD 1203              /* button: add a copy of the selected setting */

@@ -24,6 +24,9 @@ enum class TextId : int {
   kButtonAdd,
   kButtonRename,
   kButtonDelete,
+  kButtonCustomGamma,
+  kButtonCustomSize,
+  kButtonOrientation,
   // Field labels.
   kLabelName = 300,
   kLabelImageType,

@@ -28,6 +28,9 @@ constexpr Entry kStrings[] = {
     {Id(TextId::kButtonAdd), "Add"},
     {Id(TextId::kButtonRename), "Rename"},
     {Id(TextId::kButtonDelete), "Delete"},
+    {Id(TextId::kButtonCustomGamma), "Custom Gamma..."},
+    {Id(TextId::kButtonCustomSize), "Custom Paper Size..."},
+    {Id(TextId::kButtonOrientation), "Orientation Language..."},
 
     {Id(TextId::kLabelName), "Setting name:"},
     {Id(TextId::kLabelImageType), "Image type:"},

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common_dialogs.h"
 #include "devices.h"
 #include "dialogs.h"
 #include "settings_store.h"
@@ -47,8 +50,10 @@ QLineEdit* NameEdit(const std::string& name) {
 
 class ScanSettingDialog : public SettingDialog {
  public:
-  ScanSettingDialog(SettingStore& work, const DeviceInfo* device, QWidget* parent)
-      : SettingDialog(APL_DLG_SCAN_SETTING, "ScanSettingForAPL", TextId::kCaptionScanSetting, parent), work_(work) {
+  ScanSettingDialog(SettingStore& work, const DeviceInfo* device, const std::string& scanIni, QWidget* parent)
+      : SettingDialog(APL_DLG_SCAN_SETTING, "ScanSettingForAPL", TextId::kCaptionScanSetting, parent),
+        work_(work),
+        scanIni_(scanIni) {
     const ScanSetting& s = work_.scans[work_.curScan];
     auto* form = new QFormLayout;
     Body()->addLayout(form);
@@ -81,6 +86,29 @@ class ScanSettingDialog : public SettingDialog {
     unit_ = UnitCombo(work_.unit);
     connect(unit_, &QComboBox::currentIndexChanged, this, [this](int unit) { FillPapers(paper_, unit); });
     form->addRow(Text(TextId::kLabelUnit), unit_);
+
+    // The common dialogs keep their own lists; what they store does not
+    // wait for OK here.
+    auto* common = new QHBoxLayout;
+    Body()->addLayout(common);
+    auto* gamma = Tagged(new QPushButton(Text(TextId::kButtonCustomGamma)), APL_IDC_CUSTOM_GAMMA);
+    auto* size = Tagged(new QPushButton(Text(TextId::kButtonCustomSize)), APL_IDC_CUSTOM_SIZE);
+    auto* orientation = Tagged(new QPushButton(Text(TextId::kButtonOrientation)), APL_IDC_ORIENTATION);
+    for (QPushButton* b : {gamma, size, orientation}) {
+      b->setAutoDefault(false);
+      common->addWidget(b);
+    }
+    const std::vector<int32_t> languages = RecognitionLanguages();
+    orientation->setEnabled(!languages.empty());  // nothing to choose from without the engine
+    connect(gamma, &QPushButton::clicked, this, [this] {
+      const int32_t type = imageType_->currentIndex();
+      RunCustomGamma(scanIni_, type == APL_IMAGE_COLOR || type == APL_IMAGE_BW_COLOR);
+    });
+    connect(size, &QPushButton::clicked, this, [this] {
+      int32_t unit = unit_->currentIndex();
+      if (RunCustomSize(scanIni_, paper_->currentIndex(), &unit) == 0) unit_->setCurrentIndex(unit);
+    });
+    connect(orientation, &QPushButton::clicked, this, [this, languages] { RunOrientationLanguage(scanIni_, languages); });
   }
 
  protected:
@@ -103,6 +131,7 @@ class ScanSettingDialog : public SettingDialog {
 
  private:
   SettingStore& work_;
+  std::string scanIni_;
   QLineEdit* name_;
   QComboBox* imageType_;
   QSpinBox* resolution_;
@@ -187,7 +216,7 @@ class JobSettingDialog : public SettingDialog {
 int32_t RunScanSettingDialog(Instance& inst) {
   if (inst.store.ScanInForce(false) < 0) return APLIF_ERR_NOT_FOUND;
   SettingStore work = inst.store;
-  ScanSettingDialog dialog(work, DeviceRegistry::Instance().Current(), OwnerWidget());
+  ScanSettingDialog dialog(work, DeviceRegistry::Instance().Current(), inst.scanIni, OwnerWidget());
   if (ExecModal(dialog) != QDialog::Accepted) return 0;
   return CommitScanWork(inst, std::move(work));
 }

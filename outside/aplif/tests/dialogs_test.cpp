@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <utility>
 #include <vector>
@@ -274,4 +277,80 @@ TEST_F(Dialogs, DispUserReadCondMapsAFunctionToAScanSetting) {
   EXPECT_TRUE(PostedTo(owner).empty());
   ASSERT_EQ(Restart(), APLIF_OK);
   EXPECT_EQ(data->GetToolkitUnit(), APL_UNIT_INCH);
+}
+
+// The common dialogs from the scan setting dialog: what they save lands in
+// ScanSet.ini at once and comes back the next time.
+TEST_F(Dialogs, ScanSettingReachesTheCommonDialogsAndKeepsTheirLists) {
+  bool orientationEnabled = true;
+  WhenShown(
+      [&](QWidget* w) {
+        orientationEnabled = Control<QPushButton>(w, APL_IDC_ORIENTATION)->isEnabled();
+        WhenShown(
+            [&](QWidget* size) {
+              Control<QLineEdit>(size, 2000)->setText(QStringLiteral("Postcard"));
+              Control<QLineEdit>(size, 2001)->setText(QStringLiteral("100"));
+              Control<QLineEdit>(size, 2002)->setText(QStringLiteral("148"));
+              Click(size, 2007);
+              Click(size, 2);
+            },
+            0, "CCommUISizeDlg");
+        Click(w, APL_IDC_CUSTOM_SIZE);
+        WhenShown(
+            [&](QWidget* gamma) {
+              Control<QSlider>(gamma, 1295)->setValue(50);
+              WhenShown(
+                  [&](QWidget* name) {
+                    Control<QComboBox>(name, 2011)->setEditText(QStringLiteral("Bright"));
+                    Click(name, 1);
+                  },
+                  0, "CCommUIGammaEntryDlg");
+              Click(gamma, 1);
+            },
+            0, "CCommUIGammaDlg");
+        Click(w, APL_IDC_CUSTOM_GAMMA);
+        Click(w, APL_IDC_CANCEL);  // the lists do not wait for OK
+      },
+      APL_DLG_SCAN_SETTING);
+  EXPECT_EQ(data->ScanSettingForAPL(), 0);
+  EXPECT_EQ(Ini(scanIni, "CustomSize", "Count"), "1");
+  EXPECT_EQ(Ini(scanIni, "CustomSize", "Name1"), "Postcard");
+  EXPECT_EQ(Ini(scanIni, "CustomSize", "Width1"), "1000");
+  EXPECT_EQ(Ini(scanIni, "CustomSize", "Length1"), "1480");
+  EXPECT_EQ(Ini(scanIni, "CustomGammaMono", "Count"), "1");  // the first setting scans black and white
+  EXPECT_EQ(Ini(scanIni, "CustomGammaMono", "Name1"), "Bright");
+  EXPECT_EQ(Ini(scanIni, "CustomGammaMono", "Red1"), "200");
+  EXPECT_EQ(Ini(scanIni, "CustomGammaMono", "Selected"), "0");
+  // Without a recognition engine to ask, there is no language to offer.
+  auto filters = platform::DynamicLibrary::Load("Hux_ImgFlt.so");
+  const bool engineAsked = filters && filters->Symbol("ImgFltIdrGetLcId");
+  if (!engineAsked) {
+    EXPECT_FALSE(orientationEnabled);
+  }
+
+  QStringList sizes;
+  QString gammaShown;
+  WhenShown(
+      [&](QWidget* w) {
+        WhenShown(
+            [&](QWidget* size) {
+              auto* list = Control<QTreeWidget>(size, 1001);
+              for (int r = 0; list && r < list->topLevelItemCount(); ++r) sizes << list->topLevelItem(r)->text(0);
+              Click(size, 2);
+            },
+            0, "CCommUISizeDlg");
+        Click(w, APL_IDC_CUSTOM_SIZE);
+        WhenShown(
+            [&](QWidget* gamma) {
+              gammaShown = Control<QComboBox>(gamma, 2011)->currentText();
+              QTest::keyClick(gamma, Qt::Key_Escape);
+            },
+            0, "CCommUIGammaDlg");
+        Click(w, APL_IDC_CUSTOM_GAMMA);
+        Click(w, APL_IDC_CANCEL);
+      },
+      APL_DLG_SCAN_SETTING);
+  EXPECT_EQ(data->ScanSettingForAPL(), 0);
+  EXPECT_EQ(sizes, QStringList({"Postcard"}));
+  EXPECT_EQ(gammaShown, "Bright");
 }
