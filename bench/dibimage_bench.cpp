@@ -3,6 +3,8 @@
 // same reduction (`convert page.tif -resize 800x600 out.png`).
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -130,26 +132,6 @@ void BM_ConvertResize(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
 }
 
-// Prints the console table and keeps each run's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const std::string& ours, const std::string& theirs) const {
-    const auto a = Find(ours), b = Find(theirs);
-    if (a > 0 && b > 0) std::printf("ratio %s / %s = %.1f\n", theirs.c_str(), ours.c_str(), b / a);
-  }
-
- private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, t] : times_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-  }
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -173,7 +155,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(10);
-  RatioReporter reporter;
+  benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("dibimage/ShowReducedGrey", "dibimage/ConvertResize");
   reporter.PrintRatio("dibimage/LoadAndShowReducedGrey", "dibimage/ConvertResize");

@@ -9,6 +9,8 @@
 //   DetectBlank100        DetectBlankPage on 100 pages, pages per second
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
@@ -87,25 +89,6 @@ void BM_DetectBlank100(benchmark::State& state) {
   state.counters["pages_per_s"] = benchmark::Counter(double(state.iterations()) * model.Total(), benchmark::Counter::kIsRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const std::string& ours, const std::string& theirs) const {
-    const auto a = Find(ours), b = Find(theirs);
-    if (a > 0 && b > 0) std::printf("ratio %s / %s = %.2f\n", ours.c_str(), theirs.c_str(), a / b);
-  }
-
- private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, t] : times_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-  }
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -128,7 +111,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("edit/TiffcpSameFile", BM_TiffcpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
   benchmark::RegisterBenchmark("edit/Rotate90Colour", BM_Rotate90Colour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
   benchmark::RegisterBenchmark("edit/DetectBlank100", BM_DetectBlank100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-  RatioReporter reporter;
+  benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("edit/Save500G4OneRotated", "edit/TiffcpSameFile");
   std::system(("rm -rf '" + g_folder + "'").c_str());

@@ -12,6 +12,8 @@
 //   QtReaderPage           QImageReader: jump to a page, read, scale to the pane
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -141,25 +143,6 @@ void BM_QtReaderPage(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const std::string& ours, const std::string& theirs) const {
-    const auto a = Find(ours), b = Find(theirs);
-    if (a > 0 && b > 0) std::printf("ratio %s / %s = %.1f\n", theirs.c_str(), ours.c_str(), b / a);
-  }
-
- private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, t] : times_)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-  }
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -183,7 +166,7 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Iterations(5);
   benchmark::RegisterBenchmark("view/PagingMemory", BM_PagingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-  RatioReporter reporter;
+  benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("view/OpenAndShowFirstPage", "view/ConvertFirstPage");
   reporter.PrintRatio("view/NextPage1ViewFit", "view/QtReaderPage");
