@@ -29,6 +29,7 @@
 #include "res/menus.h"
 #include "res/resource_module.h"
 #include "shell/aplif_disk_checker.h"
+#include "shell/app_cursors.h"
 #include "shell/belv_app.h"
 #include "view/belv_app_view.h"
 #include "shell/splitter_wnd_ex.h"
@@ -140,6 +141,13 @@ bool CMainFrame::Create() {
   doc.SetZoomStep(app_.Settings().zoomStep);
   doc.SetDisplayOptions(shell::DisplayHalftoneOn(app_.Settings()), app_.Settings().dispGrayScale);
   doc.RestoreLayout(std::clamp(app_.Settings().viewSep, 0, 6), app_.Settings().viewOrder);
+  if (const shell::CAppCursors* cursors = app_.Cursors()) {
+    // The tools' pointers: the application's own pictures, the crosshair for cropping.
+    using shell::AppCursor;
+    doc.SetCursors({cursors->Get(AppCursor::kArrow), cursors->Get(AppCursor::kMagnify), cursors->Get(AppCursor::kSizeAll),
+                    cursors->Get(AppCursor::kScroll), cursors->Get(AppCursor::kScrollDrag), cursors->Get(AppCursor::kWait),
+                    QCursor(Qt::CrossCursor)});
+  }
   openDialog = [this] { return RunOpenDialog(); };
   saveUi_ = std::make_unique<shell::ShellSaveUi>(this);
   saver_ = std::make_unique<CVEXOFileSaver>(*saveUi_, SaveSettingsNow());
