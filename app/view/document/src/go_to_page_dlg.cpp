@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialog_buttons.h"
 #include "res/resource_module.h"
 
 namespace view {
@@ -36,14 +37,7 @@ CGoToPageDlg::CGoToPageDlg(int total, int current, QWidget* parent)
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(spin_, 1);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(Text(1), QDialogButtonBox::AcceptRole);
-  ok->setProperty("ctrlId", 1);
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(Text(2), QDialogButtonBox::RejectRole);
-  cancel->setProperty("ctrlId", 2);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = AddOkCancel(this, kDialogId);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(buttons);

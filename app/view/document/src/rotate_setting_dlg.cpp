@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "dialog_buttons.h"
 #include "res/resource_module.h"
 
 namespace view {
@@ -47,14 +48,7 @@ CRotateSettingDlg::CRotateSettingDlg(QWidget* parent)
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(edit_, 1);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(Text(1), QDialogButtonBox::AcceptRole);
-  ok->setProperty("ctrlId", 1);
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(Text(2), QDialogButtonBox::RejectRole);
-  cancel->setProperty("ctrlId", 2);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CRotateSettingDlg::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = AddOkCancel(this, kDialogId);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(buttons);
