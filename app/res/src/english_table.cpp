@@ -224,6 +224,7 @@ constexpr VistelResString kStrings[] = {
     // File list bar: its columns and caption; the save dialog's title for a page range.
     {502, "File name"},
     {503, "Page"},
+    {506, "File name"},
     {509, "File List"},
     {535, "Save Page As"},
     // The status bar's idle text.
@@ -343,6 +344,21 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {197, 0, "Vexo Viewer"},
     // Dialog 155: the pan window (its caption only).
     {155, 0, "Pan Window"},
+    // Dialog 117: the scan save dialog's page mode and numbering.
+    {117, 1009, "Warn on file overwrite"},
+    {117, 1010, "Multi Page"},
+    {117, 1011, "Single Page"},
+    {117, 0x10000 + 1013, "Initial Number:"},
+    {117, 0x10000 + 1015, "Digit:"},
+    {117, 1016, "Config..."},
+    // Dialog 1020: File Type Settings.
+    {1020, 0, "File Type Settings"},
+    {1020, 0x10000 + 1401, "Black and White"},
+    {1020, 0x10000 + 1402, "16 level gray"},
+    {1020, 0x10000 + 1403, "256 level gray"},
+    {1020, 0x10000 + 1404, "24bit Color"},
+    {1020, 1, "OK"},
+    {1020, 2, "Cancel"},
     // Dialog 1558: Delete Blank Pages.
     {1558, 0, "Delete Blank Pages"},
     {1558, 0x10000 + 1415, "Pixel Ratio(%):"},
