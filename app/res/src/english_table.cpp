@@ -226,6 +226,10 @@ constexpr VistelResString kStrings[] = {
     {503, "Page"},
     {509, "File List"},
     {535, "Save Page As"},
+    // The print dialog's range choices and the status text while printing.
+    {501, "Current Page(&S)"},
+    {536, "&All"},
+    {537, "Printing..."},
     // The status bar's idle text.
     {57345, "Ready"},
 
