@@ -177,6 +177,8 @@ constexpr VistelResString kStrings[] = {
     {14014, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x6000000E
     {14015, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x6000000F
     {14016, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x60000010
+    {16000, "Bitte geben Sie eine ganze Zahl ein."},  // 0x70000001
+    {16001, "Bitte geben Sie eine ganze Zahl innerhalb dieser Grenzen ein:"},  // 0x70000002
 
     // Image file library (category 4).
     {15000, "Es konnte nicht genügend Speicher reserviert werden."},  // 0x40000001
