@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint32_t kMsgCreateFailed = 0x08;  // "Failed to create the file."
 constexpr uint32_t kMsgWriteFailed = 0x06;   // "Failed to write the file."
-constexpr uint32_t kIdsPrinting = 537;       // "Printing..."
+constexpr uint32_t kIdsPrinting = 539;       // "Printing..."
 
 QString StringOr(uint32_t id, const char* fallback) {
   const std::optional<std::string> s = res::LoadString(id);
