@@ -406,6 +406,19 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {1562, 0x10000 + 1567, "Unit:"},
     {1553, 0, "Others"},
     {1553, 1214, "Enable continuous 'Job' scanning"},
+    // Dialog 216: User Control Sheet Setting.
+    {216, 0, "User Control Sheet Setting"},
+    {216, 1397, "Scan Settings"},
+    {216, 1007, "Function #1..."},
+    {216, 1034, "Function #2..."},
+    {216, 1035, "Function #3..."},
+    {216, 1036, "Function #4..."},
+    {216, 1037, "Function #5..."},
+    {216, 1038, "Function #6..."},
+    {216, 1039, "Function #7..."},
+    {216, 1040, "Function #8..."},
+    {216, 1041, "Function #9..."},
+    {216, 1, "Close"},
 };
 
 
