@@ -1,18 +1,25 @@
-// The user control sheet dialog over an interface of the test's own: the
+// The user control sheet dialog over an interface of the test's own (the
 // functions each scanner offers, the function number each button edits and
-// the unit the interface reports afterwards.
+// the unit the interface reports afterwards), and once through the scanner
+// interface itself.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "BelvAplIF.h"
+#include "platform/dynlib.h"
+#include "settings/app_setting_sheet.h"
 #include "settings/user_patch_dlg.h"
+#include "testsupport/temp_env.h"
 
 namespace settings {
 namespace {
@@ -108,6 +115,64 @@ TEST_F(UserPatchTest, EachButtonEditsItsFunctionAndTakesTheUnitReported) {
 TEST_F(UserPatchTest, WithoutAnInterfaceNothingCanBeEdited) {
   CUserPatchDlg dialog(nullptr, nullptr);
   for (uint32_t id : CUserPatchDlg::kIdcFunctions) EXPECT_FALSE(Button(&dialog, id)->isEnabled());
+}
+
+}  // namespace
+}  // namespace settings
+
+// Through the scanner interface itself: Function #2 opens its editor for
+// function 2, and the unit chosen there is the one the setting sheet's
+// Customize page then takes as the program's.
+namespace settings {
+namespace {
+
+TEST(UserPatchWithTheInterface, FunctionTwoOpensItsEditorAndTheUnitReachesTheSheet) {
+  std::unique_ptr<platform::DynamicLibrary> library = platform::DynamicLibrary::Load("BelvAplIF.so");
+  ASSERT_NE(library, nullptr) << platform::DynamicLibrary::LastLoadError();
+  auto get = library->Function<AplIFGetGlobalDataPtrFn>("AplIFGetGlobalDataPtr");
+  ASSERT_NE(get, nullptr);
+  CAplIFData* aplif = get();
+  testsupport::TempDir dir;
+  ASSERT_EQ(aplif->InitInstanceForVEXO("Vexo Viewer", 0, 1, 4, 0, dir.File("JobSet.ini").c_str(),
+                                       dir.File("ScanSet.ini").c_str(), nullptr),
+            APLIF_OK);
+  ASSERT_GT(aplif->GetScannerID("Virtual Sheet Feeder"), 0);
+
+  int32_t unit = APL_UNIT_MM;
+  QString label;
+  CUserPatchDlg dialog(aplif, &unit);
+  QTimer::singleShot(0, [&label] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->property("ctrlId").toInt() != APL_DLG_USER_READ_COND) continue;
+      for (QWidget* c : w->findChildren<QWidget*>()) {
+        const int id = c->property("ctrlId").toInt();
+        if (id == APL_IDC_FUNCTION_LABEL) label = qobject_cast<QLabel*>(c)->text();
+        if (id == APL_IDC_UNIT) qobject_cast<QComboBox*>(c)->setCurrentIndex(APL_UNIT_INCH);
+      }
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->property("ctrlId").toInt() == APL_IDC_OK) qobject_cast<QPushButton*>(c)->click();
+      return;
+    }
+    ADD_FAILURE() << "the interface's editor did not open";
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  Button(&dialog, CUserPatchDlg::kIdcFunctions[1])->click();
+  EXPECT_EQ(label, QStringLiteral("Function #2"));
+  EXPECT_EQ(unit, APL_UNIT_INCH);
+  aplif->ExitInstance();
+
+  // Inches are the interface's unit now: switching the page to millimetres
+  // shows rounded values without taking them as the kept ones.
+  AppSettingBlock block;
+  block.unit = APL_UNIT_INCH;
+  block.widths.fill(3.04);
+  CAppSettingPropertySheet sheet(block, {false, unit});
+  QWidget* page = sheet.Page(4);
+  ASSERT_EQ(sheet.Page(4)->DialogId(), CPropPageCstmImage::kDialogId);
+  for (QComboBox* c : page->findChildren<QComboBox*>())
+    if (c->property("ctrlId").toUInt() == CPropPageCstmImage::kIdcUnit) c->setCurrentIndex(0);
+  sheet.accept();
+  EXPECT_DOUBLE_EQ(sheet.Block().widths[0], 3.04);
 }
 
 }  // namespace
