@@ -177,6 +177,8 @@ constexpr VistelResString kStrings[] = {
     {14014, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x6000000E
     {14015, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x6000000F
     {14016, "Systemfehler!\n(Unbekannter Fehler)"},  // 0x60000010
+    {16000, "Bitte geben Sie eine ganze Zahl ein."},  // 0x70000001
+    {16001, "Bitte geben Sie eine ganze Zahl innerhalb dieser Grenzen ein:"},  // 0x70000002
 
     // Image file library (category 4).
     {15000, "Es konnte nicht genügend Speicher reserviert werden."},  // 0x40000001
@@ -285,6 +287,15 @@ constexpr VistelResString kStrings[] = {
     {32848, "Die Bildinformationen anzeigen\nBildinformationen"},
     {32808, "Die Programmversion anzeigen\nInfo"},
     {32894, "Die Plug-in-Funktion ausführen\nPlug-in-Funktion"},
+    // The print dialog, the setting sheet's caption, texts and units.
+    {178, "Keine"},
+    {501, "Aktuelle &Seite"},
+    {536, "&Alle"},
+    {539, "Drucken..."},
+    {504, "Anwendungseinstellungen"},
+    {525, "Standard"},
+    {537, "mm"},
+    {538, "Zoll"},
 };
 
 // Dialog 165: the question that applies to several files.
@@ -360,6 +371,60 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {210, 1, "OK"},
     {210, 2, "Abbrechen"},
     {210, 0x10000 + 1013, "&Seite:"},
+    // The About box and the opening logo (the program's name is not translated).
+    {100, 0, "Info über Vexo Viewer"},
+    {100, 1173, "Vexo Viewer"},
+    {100, 1176, "Version"},
+    {100, 1174, "Copyright (C) 2026 Norvik Imaging"},
+    {100, 1, "OK"},
+    {100, 1561, "&Mehr..."},
+    {197, 0, "Vexo Viewer"},
+    // The application setting sheet and its pages.
+    {504, 1, "OK"},
+    {504, 2, "Abbrechen"},
+    {116, 0, "Anzeige"},
+    {116, 0x10000 + 1001, "Zoomschritt:"},
+    {116, 1002, "In Graustufen anzeigen"},
+    {114, 0, "Komprimierung"},
+    {114, 0x30000 + 1003, "TIFF"},
+    {114, 0x10000 + 1003, "1 Bit / Pixel"},
+    {114, 0x10000 + 1004, "4 Bit / Pixel"},
+    {114, 0x10000 + 1005, "8 Bit / Pixel"},
+    {114, 0x10000 + 1008, "24 Bit / Pixel"},
+    {114, 0x30000 + 1006, "JPEG"},
+    {114, 0x10000 + 1006, "Qualität"},
+    {204, 0, "Speicherplatz"},
+    {204, 0x30000 + 1013, "Freien Speicherplatz prüfen"},
+    {204, 0x10000 + 1013, "Mindestens:"},
+    {204, 0x20000 + 1013, "MB"},
+    {106, 0, "Arbeitsordner"},
+    {1562, 0, "Anpassen"},
+    {1562, 0x30000 + 1563, "Breite der Randentfernung"},
+    {1562, 0x10000 + 1563, "Links:"},
+    {1562, 0x10000 + 1564, "Rechts:"},
+    {1562, 0x10000 + 1565, "Oben:"},
+    {1562, 0x10000 + 1566, "Unten:"},
+    {1562, 0x30000 + 1568, "Breite der Schattenentfernung"},
+    {1562, 0x10000 + 1568, "Links:"},
+    {1562, 0x10000 + 1569, "Rechts:"},
+    {1562, 0x10000 + 1570, "Oben:"},
+    {1562, 0x10000 + 1571, "Unten:"},
+    {1562, 0x10000 + 1567, "Einheit:"},
+    {1553, 0, "Sonstiges"},
+    {1553, 1214, "Fortgesetztes Scannen im Job-Modus erlauben"},
+    // User Control Sheet Setting.
+    {216, 0, "Benutzer-Steuerblatt einrichten"},
+    {216, 1397, "Scaneinstellungen"},
+    {216, 1007, "Funktion Nr. 1..."},
+    {216, 1034, "Funktion Nr. 2..."},
+    {216, 1035, "Funktion Nr. 3..."},
+    {216, 1036, "Funktion Nr. 4..."},
+    {216, 1037, "Funktion Nr. 5..."},
+    {216, 1038, "Funktion Nr. 6..."},
+    {216, 1039, "Funktion Nr. 7..."},
+    {216, 1040, "Funktion Nr. 8..."},
+    {216, 1041, "Funktion Nr. 9..."},
+    {216, 1, "Schließen"},
 };
 
 // Menu 128 (the menu bar) and menu 223 (the page pop-up). Menu keys follow

@@ -112,6 +112,7 @@ struct Seen {
   std::vector<std::pair<QString, QString>> rows;
   int col0 = 0, col1 = 0, listWidth = 0, longNameWidth = 0;
   bool namesElided = false;
+  int rowsCut = 0;  // rows not wholly inside the list's visible area
 };
 
 // Opens the dialog, reads it from a zero-delay timer, and presses OK.
@@ -138,6 +139,8 @@ static int32_t ShowAndRead(std::vector<RELATION_LIB_INFO>& records, int32_t lang
         int need = list->sizeHintForIndex(index).width();
         seen.longNameWidth = std::max(seen.longNameWidth, need);
         if (list->visualRect(index).width() < need) seen.namesElided = true;
+        const QRect row = list->visualRect(index);
+        if (row.top() < 0 || row.bottom() >= list->viewport()->height()) ++seen.rowsCut;
       }
     }
     if (screenshot) dlg->grab().save(QString::fromStdString(BinFolder() + screenshot));
@@ -206,6 +209,30 @@ TEST(DispRelationLibrary, TranslatedTemplates) {
     EXPECT_FALSE(seen.namesElided);
     EXPECT_EQ(seen.header0, QString::fromUtf8(c.header0));
     EXPECT_EQ(seen.header1, QString::fromUtf8(c.header1));
+  }
+}
+
+// The About box lists seven libraries: every row shows without scrolling,
+// whatever the font makes of the row height (a CJK font's rows are taller
+// for its size than a Latin font's).
+TEST(DispRelationLibrary, SevenLibrariesShowEveryRowInEveryLanguage) {
+  const QFont original = QApplication::font();
+  struct Restore {
+    QFont font;
+    ~Restore() { QApplication::setFont(font); }
+  } restore{original};
+  for (const auto& [lang, family] : {std::pair{1033, "DejaVu Sans"}, std::pair{7, "DejaVu Sans"},
+                                     std::pair{1041, "WenQuanYi Micro Hei"}, std::pair{2052, "WenQuanYi Micro Hei"}}) {
+    SCOPED_TRACE(lang);
+    QApplication::setFont(QFont(QString::fromLatin1(family), original.pointSize()));
+    std::vector<RELATION_LIB_INFO> records;
+    for (const char* name : {"BelvAplIF.so", "ZoScan.so", "ZoImgFileIO.so", "ZoDIBImage.so", "ZoVerDisp.so",
+                             "QelScnCommUI.so", "Hux_ImgFlt.so"})
+      records.push_back(Record(2, name));
+    Seen seen;
+    ASSERT_EQ(ShowAndRead(records, lang, seen, lang == 1041 ? "verdisp_about_jpn_7.png" : nullptr), ZOVERDISP_OK);
+    ASSERT_EQ(seen.rows.size(), 7u);
+    EXPECT_EQ(seen.rowsCut, 0);
   }
 }
 

@@ -79,16 +79,20 @@ constexpr auto kCategory4 = BuildCategory<34>(kRuns4, 15000);
 constexpr CodeRun kRuns6[] = {{0x60000000, 0x60000010}};
 constexpr auto kCategory6 = BuildCategory<17>(kRuns6, 14000);
 
-// Categories 2, 3, 5 and 7 exist with no rows of their own.
+// Category 7: typed numbers refused by a dialog.
+constexpr CodeRun kRuns7[] = {{0x70000001, 0x70000002}};
+constexpr auto kCategory7 = BuildCategory<2>(kRuns7, 16000);
+
+// Categories 2, 3 and 5 exist with no rows of their own.
 constexpr std::array<MessageEntry, 1> kEmptyCategory = {{{0, 0, 0, 0}}};
 
 // Every code with a message string has a row, and no row lacks one.
-static_assert(kCategory0.size() + kCategory1.size() + kCategory4.size() + kCategory6.size() - 4 ==
+static_assert(kCategory0.size() + kCategory1.size() + kCategory4.size() + kCategory6.size() + kCategory7.size() - 5 ==
               res::MessageCodeCount());
 
 constexpr std::array<std::span<const MessageEntry>, kMessageCategoryCount> kCategories = {
     kCategory0, kCategory1, kEmptyCategory, kEmptyCategory, kCategory4, kEmptyCategory, kCategory6,
-    kEmptyCategory,
+    kCategory7,
     // 8 to 15 absent.
 };
 

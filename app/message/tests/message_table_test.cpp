@@ -13,7 +13,7 @@ TEST(MessageTable, CategoriesHaveTheirRowsAndEndWithCodeZero) {
   const struct {
     uint32_t category;
     size_t rows;  // without the code-0 row
-  } kCases[] = {{0, 121}, {1, 26}, {2, 0}, {3, 0}, {4, 34}, {5, 0}, {6, 17}, {7, 0}};
+  } kCases[] = {{0, 121}, {1, 26}, {2, 0}, {3, 0}, {4, 34}, {5, 0}, {6, 17}, {7, 2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.category);
     const auto rows = MessageCategory(c.category);
@@ -37,7 +37,7 @@ TEST(MessageTable, StringIdsFollowTheCodes) {
       {0x01, 10000},       {0x29, 10040},       {0x30, 10041},       {0x69, 10098},      {0x70, 10099},
       {0x85, 10120},       {0x10000001, 12000}, {0x10000010, 12003}, {0x10001005, 12010}, {0x10001041, 12025},
       {0x40000001, 15000}, {0x40000020, 15031}, {0x40000100, 15032}, {0x40000101, 15033}, {0x60000000, 14000},
-      {0x60000010, 14016},
+      {0x60000010, 14016}, {0x70000001, 16000}, {0x70000002, 16001},
   };
   for (const auto& c : kCases) {
     const MessageEntry* entry = FindMessageEntry(c.code);

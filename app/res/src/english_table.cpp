@@ -178,6 +178,9 @@ constexpr VistelResString kStrings[] = {
     {14014, "System Error!\n(Unknown error)"},  // 0x6000000E
     {14015, "System Error!\n(Unknown error)"},  // 0x6000000F
     {14016, "System Error!\n(Unknown error)"},  // 0x60000010
+    // Typed numbers a dialog refuses (category 7); the limits follow as the detail.
+    {16000, "Please enter an integer."},  // 0x70000001
+    {16001, "Please enter an integer within these limits:"},  // 0x70000002
 
     // Image file library (category 4).
     {15000, "Failed to allocate memory."},  // 0x40000001
@@ -227,6 +230,17 @@ constexpr VistelResString kStrings[] = {
     {506, "File name"},
     {509, "File List"},
     {535, "Save Page As"},
+    // The print dialog's range choices and the status text while printing.
+    {501, "Current Page(&S)"},
+    {536, "&All"},
+    {539, "Printing..."},
+    // The application setting sheet: its caption, the empty compression,
+    // the default working folder and the two units.
+    {504, "Application Settings"},
+    {178, "None"},
+    {525, "Default"},
+    {537, "mm"},
+    {538, "inches"},
     // The status bar's idle text.
     {57345, "Ready"},
 
@@ -382,6 +396,54 @@ constexpr VistelResDialogText kDialogTexts[] = {
     {210, 1, "OK"},
     {210, 2, "Cancel"},
     {210, 0x10000 + 1013, "&Page:"},
+    // The application setting sheet (its buttons keyed by its caption's
+    // string 504) and its six pages. A group box is keyed by 0x30000 + the
+    // id of its first control, a label after a field by 0x20000 + its id.
+    {504, 1, "OK"},
+    {504, 2, "Cancel"},
+    {116, 0, "Display"},
+    {116, 0x10000 + 1001, "Zoom Step:"},
+    {116, 1002, "Scale To Gray"},
+    {114, 0, "Compression"},
+    {114, 0x30000 + 1003, "TIFF"},
+    {114, 0x10000 + 1003, "1bit / pixel"},
+    {114, 0x10000 + 1004, "4bit / pixel"},
+    {114, 0x10000 + 1005, "8bit / pixel"},
+    {114, 0x10000 + 1008, "24bit / pixel"},
+    {114, 0x30000 + 1006, "JPEG"},
+    {114, 0x10000 + 1006, "Quality"},
+    {204, 0, "System"},
+    {204, 0x30000 + 1013, "Check Disk Free Space"},
+    {204, 0x10000 + 1013, "Capacity :"},
+    {204, 0x20000 + 1013, "MB"},
+    {106, 0, "Work Folder"},
+    {1562, 0, "Customize"},
+    {1562, 0x30000 + 1563, "Border Removal Width"},
+    {1562, 0x10000 + 1563, "Left:"},
+    {1562, 0x10000 + 1564, "Right:"},
+    {1562, 0x10000 + 1565, "Top:"},
+    {1562, 0x10000 + 1566, "Bottom:"},
+    {1562, 0x30000 + 1568, "Remove Shadow Width"},
+    {1562, 0x10000 + 1568, "Left:"},
+    {1562, 0x10000 + 1569, "Right:"},
+    {1562, 0x10000 + 1570, "Top:"},
+    {1562, 0x10000 + 1571, "Bottom:"},
+    {1562, 0x10000 + 1567, "Unit:"},
+    {1553, 0, "Others"},
+    {1553, 1214, "Enable continuous 'Job' scanning"},
+    // Dialog 216: User Control Sheet Setting.
+    {216, 0, "User Control Sheet Setting"},
+    {216, 1397, "Scan Settings"},
+    {216, 1007, "Function #1..."},
+    {216, 1034, "Function #2..."},
+    {216, 1035, "Function #3..."},
+    {216, 1036, "Function #4..."},
+    {216, 1037, "Function #5..."},
+    {216, 1038, "Function #6..."},
+    {216, 1039, "Function #7..."},
+    {216, 1040, "Function #8..."},
+    {216, 1041, "Function #9..."},
+    {216, 1, "Close"},
 };
 
 

@@ -75,7 +75,7 @@ TEST(ResMessageStringId, RangeEdges) {
 // no hole in the category's block.
 TEST(ResMessageStringId, EachCategoryFillsItsBlockInCodeOrder) {
   const std::map<uint32_t, std::pair<uint32_t, uint32_t>> blocks = {
-      {0, {10000, 10120}}, {1, {12000, 12025}}, {4, {15000, 15033}}, {6, {14000, 14016}}};
+      {0, {10000, 10120}}, {1, {12000, 12025}}, {4, {15000, 15033}}, {6, {14000, 14016}}, {7, {16000, 16001}}};
   std::map<uint32_t, std::vector<uint32_t>> ids;
   for (uint32_t code : AllMessageCodes()) {
     std::optional<uint32_t> id = res::MessageStringId(code);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace aplif {
 
@@ -53,6 +54,8 @@ enum class TextId : int {
   kPaperWithSize = 430,   // "%1 (%2 × %3 %4)"
   kUnitFirst = 440,       // APL_UNIT_MM, APL_UNIT_INCH: 440, 441
   kMaintenanceFirst = 460,  // the six maintenance items: 460 … 465
+  kDefaultScanFirst = 480,  // names of the four scan settings written when none exist: 480 … 483
+  kDefaultJobFirst = 490,   // names of the two job settings written when none exist: 490, 491
   // Refusals shown in a dialog's error line.
   kErrNameEmpty = 500,
   kErrNameTooLong,
@@ -69,9 +72,13 @@ enum class TextId : int {
   kWarnMaintenance,     // "%1" scanner, "%2" item, "%3" pages, "%4" limit
 };
 
-// The text of id; an id missing from the table gives an empty text.
+// The text of id in the user's language (German and Japanese have tables
+// of their own, every other language reads English); an id missing from
+// the table gives the English text, and one missing there an empty text.
 QString Text(TextId id);
 // The n-th text of a consecutive group (kImageTypeFirst, kPaperFirst …).
 QString Text(TextId first, int index);
+// The same for a given LANGID.
+QString Text(TextId first, int index, uint16_t langId);
 
 }  // namespace aplif

@@ -1,5 +1,7 @@
 #include "settings_store.h"
 
+#include "aplif_resources.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -124,18 +126,21 @@ bool HasFileNameBreaker(std::string_view s) noexcept {
 
 SettingStore SettingStore::Defaults() {
   SettingStore s;
+  // Named in the user's language: the user meets these names in every list.
+  auto scan = [](int i) { return Text(TextId::kDefaultScanFirst, i).toStdString(); };
+  auto job = [](int i) { return Text(TextId::kDefaultJobFirst, i).toStdString(); };
   s.scans = {
-      {"Letter", APL_IMAGE_BW, 200, APL_PAPER_LETTER, false},
-      {"A4 300 dpi colour", APL_IMAGE_COLOR, 300, APL_PAPER_A4, false},
-      {"B&W 200 dpi duplex", APL_IMAGE_BW, 200, APL_PAPER_A4, true},
-      {"B&W + colour 300 dpi", APL_IMAGE_BW_COLOR, 300, APL_PAPER_A4, true},
+      {scan(0), APL_IMAGE_BW, 200, APL_PAPER_LETTER, false},
+      {scan(1), APL_IMAGE_COLOR, 300, APL_PAPER_A4, false},
+      {scan(2), APL_IMAGE_BW, 200, APL_PAPER_A4, true},
+      {scan(3), APL_IMAGE_BW_COLOR, 300, APL_PAPER_A4, true},
   };
-  s.userReadCond[0] = "Letter";
-  s.userReadCond[1] = "A4 300 dpi colour";
-  s.userReadCond[2] = "B&W 200 dpi duplex";
+  s.userReadCond[0] = scan(0);
+  s.userReadCond[1] = scan(1);
+  s.userReadCond[2] = scan(2);
   s.jobs = {
-      {"Single pages", "PAGE", 4, 1, ""},
-      {"Invoices", "INV", 5, 0, "B&W 200 dpi duplex"},
+      {job(0), "PAGE", 4, 1, ""},
+      {job(1), "INV", 5, 0, scan(2)},
   };
   return s;
 }

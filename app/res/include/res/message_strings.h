@@ -45,6 +45,8 @@ inline constexpr MessageCodeRange kMessageCodeRanges[] = {
     {0x40000100, 0x40000101, 15032},
     // Category 6: image object library.
     {0x60000000, 0x60000010, 14000},
+    // Category 7: the checks of typed numbers that dialogs share.
+    {0x70000001, 0x70000002, 16000},
 };
 
 // All ranges, for callers that walk every code (the message table, tests).

@@ -1,4 +1,5 @@
 // CBelvAppApp: the start-up and shutdown sequences.
+#include "shell/toolkit_translations.h"
 #include "shell/belv_app.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ bool CBelvAppApp::InitInstance(const std::vector<std::string>& arguments) {
   language_ = shell::ChooseLanguage(langId_);
   const shell::LanguageSetup languageSetup = shell::ApplyLanguageChoice(program, language_);
   resourceLibraryLoaded_ = languageSetup.resourceLibraryLoaded;
+  // The toolkit's own dialogs (print, file) speak the same language.
+  if (resourceLibraryLoaded_) shell::InstallToolkitTranslations(res::CurrentResources().LangId());
   helpFilePath_ = languageSetup.helpFilePath;
 
   if (!shell::CheckProgramLocation(program)) {

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "dialog_buttons.h"
@@ -17,22 +15,7 @@ namespace {
 QString Text(uint32_t control) {
   return QString::fromStdString(res::DialogText(CRotateSettingDlg::kDialogId, control));
 }
-QString Pattern(int integerDigits, int decimals, bool negative) {
-  return QStringLiteral("%1\\d{0,%2}(\\.\\d{0,%3})?").arg(negative ? "-?" : "").arg(integerDigits).arg(decimals);
-}
 }  // namespace
-
-CNumEditCtrl::CNumEditCtrl(int integerDigits, int decimals, bool negative, QWidget* parent)
-    : QLineEdit(parent), integerDigits_(integerDigits), decimals_(decimals), negative_(negative) {
-  setValidator(new QRegularExpressionValidator(
-      QRegularExpression(Pattern(integerDigits, decimals, negative)), this));
-}
-
-bool CNumEditCtrl::Accepts(const QString& text) const {
-  QString t = text;
-  int pos = 0;
-  return validator()->validate(t, pos) != QValidator::Invalid;
-}
 
 CRotateSettingDlg::CRotateSettingDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {

@@ -1,26 +1,12 @@
 // CRotateSettingDlg: the "Rotate Setting" dialog (166): an angle in degrees
-// with up to two decimals, −360 … 360. CNumEditCtrl is its number box: it
-// takes only what a number of the allowed shape can hold.
+// with up to two decimals, −360 … 360, typed in a CNumEditCtrl.
 #pragma once
 
 #include <QDialog>
-#include <QLineEdit>
+
+#include "view/num_edit_ctrl.h"
 
 namespace view {
-
-class CNumEditCtrl : public QLineEdit {
- public:
-  // integerDigits before the point, decimals after it, a leading minus when
-  // negative is true.
-  CNumEditCtrl(int integerDigits, int decimals, bool negative, QWidget* parent = nullptr);
-  // Whether text has the allowed shape (an empty or partial number counts:
-  // typing passes through it).
-  bool Accepts(const QString& text) const;
-
- private:
-  int integerDigits_, decimals_;
-  bool negative_;
-};
 
 class CRotateSettingDlg : public QDialog {
  public:
