@@ -43,6 +43,10 @@
 #include "view/rotate_setting_dlg.h"
 #include "view/image_crop_exec_dlg.h"
 #include "view/blank_page_skip.h"
+#include "view/image_print.h"
+#include "settings/app_setting_sheet.h"
+#include "settings/user_patch_dlg.h"
+#include <QPrinter>
 #include "shell/shell_save_ui.h"
 #include "view/file_save_dlg.h"
 #include "view/file_list_bar.h"
@@ -150,6 +154,7 @@ bool CMainFrame::Create() {
   }
   openDialog = [this] { return RunOpenDialog(); };
   saveUi_ = std::make_unique<shell::ShellSaveUi>(this);
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   saver_ = std::make_unique<CVEXOFileSaver>(*saveUi_, SaveSettingsNow());
   doc.Model().SetSaver(saver_.get());
   doc.SetEditSettings(SaveSettingsNow(), app_.Settings().compDiskSpace);
@@ -214,9 +219,16 @@ void CMainFrame::BuildCommands() {
                                      const int v = ActiveView();
                                      return v >= 0 && model.Slot(v).pageIndex >= 0;
                                    }, {}});
-  commands_.Set(cmd::kPrintSetup, {{}, always, {}});
-  commands_.Set(cmd::kPrintFit, {{}, page, {}});
-  commands_.Set(cmd::kPrintActual, {{}, page, {}});
+  commands_.Set(cmd::kPrintSetup, {[this] { view::RunPrintSetup(this, *printer_); }, always, {}});
+  for (uint32_t id : {cmd::kPrintFit, cmd::kPrintActual}) {
+    const int mode = id == cmd::kPrintFit ? view::kPrintFitPage : view::kPrintActualSize;
+    commands_.Set(id, {[this, mode] {
+                         CBelvAppDoc& doc = app_.Document();
+                         view::PrintPages(this, doc.Model(), doc.ActivePage(), fileList_ ? fileList_->SideState() : -1,
+                                          mode, *printer_);
+                       },
+                       page, {}});
+  }
   commands_.Set(cmd::kExit, {[this] { close(); }, always, {}});
 
   commands_.Set(cmd::kScan, {{}, [this] { return ScanRule(); }, {}});
@@ -241,7 +253,7 @@ void CMainFrame::BuildCommands() {
                 {[this] { aplif_->JobScanSettingListDlg(); },
                  [this] { return aplif_ && Idle() && aplif_->GetFileNamingSettingCnt() > 0 && JobMode(); }, {}});
   commands_.Set(cmd::kUserControlSheet,
-                {{}, [this] {
+                {[this] { settings::RunUserPatchDlg(this, aplif_, &toolkitUnit_); }, [this] {
                    return aplif_ && Idle() &&
                           aplif_->CheckEnableScannerID(aplif_->curScannerId, APL_FEATURE_USER_SHEET, -1) != 0;
                  }, {}});
@@ -332,7 +344,7 @@ void CMainFrame::BuildCommands() {
     auto fn = z.fn;
     commands_.Set(z.id, {[this, fn] { ForZoomTargets(fn); }, page, {}});
   }
-  commands_.Set(cmd::kAppSetting, {{}, always, {}});
+  commands_.Set(cmd::kAppSetting, {[this] { OnAppSetting(); }, always, {}});
   commands_.Set(cmd::kSelectScanner, {[this] {
                                         if (aplif_) aplif_->ScanSelectDlg();
                                       },
@@ -566,6 +578,26 @@ void CMainFrame::OnCrop() {
     commands_.Update();
   });
   cropDialog_->show();
+}
+
+void CMainFrame::OnAppSetting() {
+  CBelvAppDoc& doc = app_.Document();
+  std::string workFolder = app_.WorkFolder();
+  const settings::AppSettingChanges changes = settings::RunAppSettingSheet(
+      this, app_.Settings(), workFolder, app_.AppDataIni(), {doc.Model().Total() > 0, toolkitUnit_});
+  if (!changes.accepted) return;
+  // What the sheet changed takes effect at once.
+  const shell::AppSettings& s = app_.Settings();
+  doc.SetZoomStep(s.zoomStep);
+  doc.SetDisplayOptions(shell::DisplayHalftoneOn(s), s.dispGrayScale);
+  doc.SetEditSettings(SaveSettingsNow(), s.compDiskSpace);
+  saver_->SetSettings(SaveSettingsNow());
+  if (changes.workFolder && doc.Model().Total() == 0) {
+    app_.SetWorkFolder(workFolder);
+    doc.Model().SetWorkFolder(workFolder);
+  }
+  if (doc.Total() > 0) doc.GoToPage(std::max(1, doc.ActivePage()), 0, true);
+  commands_.Update();
 }
 
 void CMainFrame::OnDeleteBlankPages() {

@@ -50,6 +50,8 @@ class CBelvAppApp {
   CBelvAppDoc& Document() noexcept { return *doc_; }
   CMainFrame* Frame() noexcept { return frame_.get(); }
   const std::string& WorkFolder() const noexcept { return workFolder_; }
+  // A working folder chosen in the settings: used for working files made from now on.
+  void SetWorkFolder(std::string folder) { workFolder_ = std::move(folder); }
   const std::string& HelpFilePath() const noexcept { return helpFilePath_; }
   const std::string& AppDataIni() const noexcept { return appDataIni_; }
   const shell::LanguageChoice& Language() const noexcept { return language_; }

@@ -30,6 +30,7 @@ class CBelvAppApp;
 class CBelvAppDoc;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace shell {
@@ -131,6 +132,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   void OnRotateDialog();
   void OnCrop();
   void OnDeleteBlankPages();
+  void OnAppSetting();
   view::CImageCropExecDlg* CropDialog() const noexcept;
   view::CResizableDlgBar* FileList() const noexcept { return fileList_; }
 
@@ -185,6 +187,8 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   std::unique_ptr<SaveUi> saveUi_;
   std::unique_ptr<CVEXOFileSaver> saver_;
   QPointer<QDialog> cropDialog_;
+  std::unique_ptr<QPrinter> printer_;  // keeps the printer chosen and its setup
+  int32_t toolkitUnit_ = 0;
 
   int editState_ = 0;
   bool prescan_ = false;
