@@ -120,33 +120,48 @@ class Generator {
     std::vector<uint8_t> raster(std::size_t(pw) * std::size_t(ph), kNone);
     if (!blank) Layout(rng, colour, pw, ph, px, raster);
 
-    const std::array<Colour, 4> inks = {Colour{kPaper, kPaper, kPaper}, Colour{kInk, kInk, kInk},
-                                        Colour{150, 60, 30}, Colour{40, 40, 200}};
+    // Ink classes, then the backing. With at most 4 of grain every value
+    // stays inside 0..255, and no grain moves a pixel across the line-art
+    // threshold, so line art skips it.
+    const std::array<Colour, 5> tones = {Colour{kPaper, kPaper, kPaper}, Colour{kInk, kInk, kInk},
+                                         Colour{150, 60, 30}, Colour{40, 40, 200},
+                                         Colour{kBacking, kBacking, kBacking}};
+    constexpr uint8_t kBackingClass = 4;
+    std::array<uint8_t, 5> grey{};
+    for (std::size_t i = 0; i < tones.size(); ++i) grey[i] = Luminance(tones[i]);
+
     out = EmptyPage(width, height, o.mode, dpi);
     const double a = skew * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
     const double cx = width / 2.0 + shiftX, cy = height / 2.0 + shiftY;
     uint32_t noise = uint32_t(rng.Next()) | 1u;
     const std::size_t stride = out.Stride();
+    // Paper coordinates in 16.16 fixed point, one step per pixel.
+    constexpr double kOne = 65536.0;
+    const int64_t du = std::llround(ca * kOne), dv = std::llround(-sa * kOne);
+    const int64_t limitU = int64_t(pw) << 16, limitV = int64_t(ph) << 16;
     for (int32_t y = 0; y < height; ++y) {
       uint8_t* row = out.pixels.data() + stride * std::size_t(y);
-      // Paper coordinates of this row's first pixel, then one step per pixel.
-      double u = ca * (0 - cx) + sa * (y - cy) + pw / 2.0;
-      double v = -sa * (0 - cx) + ca * (y - cy) + ph / 2.0;
-      for (int32_t x = 0; x < width; ++x, u += ca, v -= sa) {
+      int64_t u = std::llround((ca * (0 - cx) + sa * (y - cy) + pw / 2.0) * kOne);
+      int64_t v = std::llround((-sa * (0 - cx) + ca * (y - cy) + ph / 2.0) * kOne);
+      for (int32_t x = 0; x < width; ++x, u += du, v += dv) {
+        const uint8_t cls = (u >= 0 && v >= 0 && u < limitU && v < limitV)
+                                ? raster[std::size_t(v >> 16) * std::size_t(pw) + std::size_t(u >> 16)]
+                                : kBackingClass;
+        if (out.bitsPerPixel == 1) {
+          if (grey[cls] < 128) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+          continue;
+        }
         noise ^= noise << 13;
         noise ^= noise >> 17;
         noise ^= noise << 5;
         const int grain = int(noise & 7) - 4;
-        Colour c;
-        if (u >= 0 && v >= 0 && u < pw && v < ph) {
-          c = inks[raster[std::size_t(int32_t(v)) * std::size_t(pw) + std::size_t(int32_t(u))]];
+        if (out.bitsPerPixel == 8) {
+          row[x] = uint8_t(grey[cls] + grain);
         } else {
-          c = Colour{kBacking, kBacking, kBacking};
+          row[3 * x] = uint8_t(tones[cls].b + grain);
+          row[3 * x + 1] = uint8_t(tones[cls].g + grain);
+          row[3 * x + 2] = uint8_t(tones[cls].r + grain);
         }
-        c.b = uint8_t(std::clamp(c.b + grain, 0, 255));
-        c.g = uint8_t(std::clamp(c.g + grain, 0, 255));
-        c.r = uint8_t(std::clamp(c.r + grain, 0, 255));
-        Put(out, row, x, c);
       }
     }
   }
