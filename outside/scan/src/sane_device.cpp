@@ -41,14 +41,13 @@ struct SaneState {
   std::map<std::string, int32_t> ids;  // device name -> id, first come first served
   int32_t nextId = kFirstSaneDeviceId;
   int openHandles = 0;
-  ~SaneState() {
-    if (started && openHandles == 0) sane_exit();
-  }
 };
 
+// libsane stays up until the process ends: sane_exit then would only
+// unload the backends, which the end of the process does anyway.
 SaneState& State() {
-  static SaneState state;
-  return state;
+  static SaneState* state = new SaneState;
+  return *state;
 }
 
 // With SaneLock held.

@@ -186,10 +186,11 @@ int32_t Scanner::Open(int32_t deviceId) noexcept {
       std::lock_guard<std::mutex> guard(d_->lock);
       if (d_->batch) return kErrState;
     }
-    d_->device.reset();
+    Close();
     std::unique_ptr<Device> device;
     const int32_t r = OpenDevice(deviceId, device);
     if (r != kOk) return r;
+    std::lock_guard<std::mutex> guard(d_->lock);
     d_->device = std::move(device);
     return kOk;
   } catch (const std::bad_alloc&) {
@@ -202,12 +203,13 @@ int32_t Scanner::Open(int32_t deviceId) noexcept {
 void Scanner::Close() noexcept {
   if (!d_) return;
   d_->StopWorker();
+  std::unique_ptr<Device> device;
   {
     std::lock_guard<std::mutex> guard(d_->lock);
     d_->queue.clear();
     d_->batch = false;
+    device = std::move(d_->device);
   }
-  d_->device.reset();
 }
 
 int32_t Scanner::SetDeviceOption(std::string_view name, std::string_view value) noexcept {
@@ -310,12 +312,14 @@ void Scanner::SetNotifier(std::function<void()> notifier) noexcept {
 void Scanner::Cancel() noexcept {
   if (!d_) return;
   {
+    // Under the lock: Close on the owner's thread cannot drop the device
+    // while another thread aborts its read.
     std::lock_guard<std::mutex> guard(d_->lock);
     if (!d_->batch || d_->ended) return;
     d_->cancel.store(true);
+    if (d_->device) d_->device->Abort();
   }
   d_->changed.notify_all();
-  if (d_->device) d_->device->Abort();
 }
 
 int32_t Scanner::Finish() noexcept {
