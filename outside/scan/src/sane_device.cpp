@@ -237,6 +237,7 @@ class SaneDevice final : public Device {
         if (inLine == line.size()) {
           inLine = 0;
           if (rows >= maxRows) continue;  // more than announced: the surplus is dropped
+          if (stride * std::size_t(rows + 1) > zoimg::kMaxDecodedBytes) return kErrNoMemory;
           out.pixels.resize(stride * std::size_t(rows + 1), 0);
           StoreRow(line.data(), out.pixels.data() + stride * std::size_t(rows), out.width, bits, p.depth);
           ++rows;
