@@ -2,6 +2,7 @@
 // what makes them look scanned) and the pages of a feeder folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -151,6 +152,22 @@ TEST(FeederDrawn, DuplexGivesFrontAndBackAndTheFlatbedOnePage) {
   batch = Feed(o);
   EXPECT_EQ(batch.result, kOk);
   EXPECT_EQ(batch.sheets.size(), 1u);
+}
+
+// A GUI posts itself an event from the notifier; here the notifier also
+// stops the batch, as a Cancel button handled at once would.
+TEST(FeederDrawn, NotifierComesPerPageAndAtTheEndAndMayCancel) {
+  Scanner scanner;
+  ASSERT_EQ(scanner.Open(kVirtualFeederId), kOk);
+  std::atomic<int> calls{0};
+  scanner.SetNotifier([&] {
+    if (++calls == 2) scanner.Cancel();
+  });
+  const scanfix::BatchOutcome batch = RunBatch(scanner, Drawn(ColorMode::kLineart, 10));
+  EXPECT_EQ(batch.result, kCancelled);
+  EXPECT_EQ(batch.sheets.size(), 2u) << "pages read before the cancel stay available";
+  EXPECT_EQ(scanner.PagesRead(), 2);
+  EXPECT_EQ(calls.load(), 3);
 }
 
 TEST(FeederDrawn, EmptyFeederAndBadValuesAreRefused) {
