@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,17 +26,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The SANE configuration folder, made once before libsane starts.
+// The SANE configuration folder, made once before libsane starts and
+// removed at exit (kept on the heap so that it outlives every destructor).
+std::string* g_saneFolder = nullptr;
+
 const std::string& SaneFolder() {
-  static const std::string folder = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zoscan-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) return std::string();
-    std::ofstream(pattern + "/dll.conf") << "test\n";
-    std::ofstream(pattern + "/test.conf") << "number_of_devices 1\n";
-    setenv("SANE_CONFIG_DIR", pattern.c_str(), 1);
-    return pattern + "/";
-  }();
-  return folder;
+  if (g_saneFolder != nullptr) return *g_saneFolder;
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/zoscan-bench-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    g_saneFolder = new std::string();
+    return *g_saneFolder;
+  }
+  std::ofstream(pattern + "/dll.conf") << "test\n";
+  std::ofstream(pattern + "/test.conf") << "number_of_devices 1\n";
+  setenv("SANE_CONFIG_DIR", pattern.c_str(), 1);
+  g_saneFolder = new std::string(pattern + "/");
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(*g_saneFolder, ec);
+  });
+  return *g_saneFolder;
 }
 
 // Resident and peak resident memory of this process, in MB.
@@ -154,7 +164,7 @@ void BM_VirtualFeederMemory1000Sheets(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_VirtualFeeder100Sheets300dpiBW)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SaneTestDeviceBesideScanimage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaneTestDeviceBesideScanimage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_VirtualFeederMemory1000Sheets)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();
