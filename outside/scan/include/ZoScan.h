@@ -26,6 +26,9 @@
 
 #include "ZoImgFileIO.h"
 
+// What the library exports; everything else in it is hidden.
+#define ZOSCAN_API __attribute__((visibility("default")))
+
 namespace zoscan {
 
 // Result codes. 0 and positive values are outcomes, negative ones errors.
@@ -78,7 +81,7 @@ enum Result : int32_t {
 
 // A short English name of a result ("paper jam" …), for logs and
 // messages; "unknown result" for any other value. Never null.
-const char* ResultText(int32_t result) noexcept;
+ZOSCAN_API const char* ResultText(int32_t result) noexcept;
 
 // The built-in virtual sheet feeder's id; SANE devices get ids from
 // kFirstSaneDeviceId up, in the order they are first seen in this process,
@@ -100,7 +103,7 @@ struct DeviceInfo {
 // [out] devices: replaced; never null. Returns kOk (also when libsane
 // finds nothing or cannot start: the feeder is always there), kErrArgument,
 // kErrNoMemory.
-int32_t EnumerateDevices(std::vector<DeviceInfo>* devices) noexcept;
+ZOSCAN_API int32_t EnumerateDevices(std::vector<DeviceInfo>* devices) noexcept;
 
 enum class Source : int32_t { kFlatbed = 0, kAdf = 1, kAdfDuplex = 2 };
 enum class ColorMode : int32_t { kLineart = 0, kGray = 1, kColor = 2 };
@@ -135,7 +138,7 @@ struct Sheet {
   int32_t side = 0;   // 0 front, 1 back
 };
 
-class Scanner {
+class ZOSCAN_API Scanner {
  public:
   Scanner() noexcept;
   ~Scanner();  // cancels a running batch and waits for the worker
