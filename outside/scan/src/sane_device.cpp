@@ -8,8 +8,13 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -111,9 +116,13 @@ bool StillListed(const std::string& name) {
 
 class SaneDevice final : public Device {
  public:
-  SaneDevice(std::string name, SANE_Handle handle) : name_(std::move(name)), handle_(handle) {}
+  SaneDevice(std::string name, SANE_Handle handle) : name_(std::move(name)), handle_(handle) {
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  }
 
   ~SaneDevice() override {
+    for (int fd : wake_)
+      if (fd >= 0) close(fd);
     std::lock_guard<std::mutex> lock(SaneLock());
     sane_close(handle_);
     --State().openHandles;
@@ -164,6 +173,13 @@ class SaneDevice final : public Device {
   }
 
   int32_t Configure(const ScanOptions& options) override {
+    // No worker runs and Cancel cannot reach Abort here: a cancel that came
+    // after the last batch ended is forgotten.
+    char drain[16];
+    while (wake_[0] >= 0 && read(wake_[0], drain, sizeof drain) > 0) {
+    }
+    aborted_.store(false);
+    waiting_.store(false);
     if (int32_t r = ChooseSource(options.source); r != kOk) return r;
     if (int32_t r = ChooseMode(options.mode); r != kOk) return r;
     if (int32_t r = SetNumberNearest(SANE_NAME_SCAN_RESOLUTION, options.dpi); r != kOk) return r;
@@ -212,6 +228,14 @@ class SaneDevice final : public Device {
     if (knownHeight && uint64_t(stride) * uint64_t(p.lines) > zoimg::kMaxDecodedBytes) return kErrNoMemory;
     out.pixels.reserve(knownHeight ? stride * std::size_t(p.lines) : stride * 1024);
 
+    // A backend that offers a descriptor to wait on is waited on here, so
+    // that Cancel wakes this thread and the batch is cancelled from it;
+    // others are cancelled from Cancel's thread while sane_read blocks.
+    SANE_Int selectFd = -1;
+    const bool waitable = wake_[0] >= 0 && sane_get_select_fd(handle_, &selectFd) == SANE_STATUS_GOOD && selectFd >= 0;
+    waiting_.store(waitable);
+    if (aborted_.load()) return kCancelled;
+
     std::vector<uint8_t> chunk(kReadChunk);
     std::vector<uint8_t> line(std::size_t(p.bytes_per_line));
     std::size_t inLine = 0;
@@ -219,6 +243,7 @@ class SaneDevice final : public Device {
     bool anyData = false;
     while (true) {
       SANE_Int got = 0;
+      if (waitable && !WaitForData(selectFd)) return kCancelled;
       status = sane_read(handle_, chunk.data(), SANE_Int(chunk.size()), &got);
       if (status == SANE_STATUS_EOF) break;
       if (status != SANE_STATUS_GOOD) {
@@ -254,16 +279,32 @@ class SaneDevice final : public Device {
 
   void Abort() noexcept override {
     aborted_.store(true);
-    sane_cancel(handle_);
+    if (wake_[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] ssize_t n = write(wake_[1], &byte, 1);
+    }
+    if (!waiting_.load()) sane_cancel(handle_);
   }
 
   void EndBatch() noexcept override {
     sane_cancel(handle_);
-    aborted_.store(false);
+    waiting_.store(false);
     side_ = 0;
   }
 
  private:
+  // Until the device has data (true) or Abort woke us (false).
+  bool WaitForData(int fd) {
+    while (!aborted_.load()) {
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      const int n = poll(fds, 2, -1);
+      if (n < 0 && errno != EINTR) return true;  // let sane_read report it
+      if (fds[1].revents != 0) return false;
+      if (fds[0].revents != 0) return true;
+    }
+    return false;
+  }
+
   int Find(std::string_view name) {
     SANE_Int count = 0;
     if (sane_control_option(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
@@ -475,6 +516,8 @@ class SaneDevice final : public Device {
   std::string name_;
   SANE_Handle handle_;
   std::atomic<bool> aborted_{false};
+  std::atomic<bool> waiting_{false};  // this page is read through WaitForData
+  int wake_[2] = {-1, -1};            // Abort writes a byte to wake WaitForData
   int32_t dpi_ = 0;
   bool duplex_ = false;
   int32_t side_ = 0;

@@ -126,7 +126,7 @@ class SaneModes : public testing::TestWithParam<ModeCase> {};
 TEST_P(SaneModes, PageMatchesWhatScanimageReads) {
   const ModeCase& c = GetParam();
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0"), kOk);
   ASSERT_EQ(scanner.SetDeviceOption("test-picture", "color pattern"), kOk);
   ScanOptions o = SmallPages(c.mode, Source::kFlatbed);
   o.maxSheets = 1;
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaneModes,
 
 TEST(SaneBatch, FeederBatchEndsWhenTheFeederIsEmptyAndTheNextBatchReadsAgain) {
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:1")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:1"), kOk);
   ASSERT_EQ(scanner.SetDeviceOption("test-picture", "Solid black"), kOk);
   for (int round = 0; round < 2; ++round) {
     const scanfix::BatchOutcome batch = RunBatch(scanner, SmallPages(ColorMode::kGray));
@@ -183,7 +183,7 @@ TEST(SaneBatch, FeederBatchEndsWhenTheFeederIsEmptyAndTheNextBatchReadsAgain) {
 
 TEST(SaneBatch, MaxSheetsStopsEarlyAndLineartComesFromOneBitGrey) {
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0"), kOk);
   ASSERT_EQ(scanner.SetDeviceOption("test-picture", "Solid white"), kOk);
   ScanOptions o = SmallPages(ColorMode::kLineart);
   o.maxSheets = 3;
@@ -205,7 +205,7 @@ TEST(SaneOptions, RefusedOptionsAndCallsOutOfTurnAreReported) {
   EXPECT_EQ(scanner.Open(kFirstSaneDeviceId + 500), kErrNoDevice);
   EXPECT_EQ(scanner.Open(7), kErrNoDevice);
 
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0"), kOk);
   EXPECT_EQ(scanner.SetDeviceOption("no-such-option", "1"), kErrOption);
   EXPECT_EQ(scanner.SetDeviceOption("test-picture", "Mona Lisa"), kErrOption);
   EXPECT_EQ(scanner.SetDeviceOption("read-limit", "perhaps"), kErrOption);
@@ -237,12 +237,15 @@ struct FaultCase {
 class SaneFaults : public testing::TestWithParam<FaultCase> {};
 
 // Pages are read only when asked for (readAhead 0), so the status set after
-// the third page hits exactly the fourth.
+// the third page hits exactly the fourth. A page larger than a pipe holds
+// keeps the test device's reader thread waiting in its write when the
+// status ends the page (it deadlocks when cancelled inside malloc).
 TEST_P(SaneFaults, StatusEndsTheBatchWithItsResultKeepingThePagesBefore) {
   const FaultCase& c = GetParam();
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0"), kOk);
   ScanOptions o = SmallPages(ColorMode::kGray);
+  o.dpi = 100;  // 314 x 393 bytes
   o.readAhead = 0;
 
   ASSERT_EQ(scanner.SetDeviceOption("read-return-value", c.status), kOk);
@@ -278,9 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"SANE_STATUS_CANCELLED", kCancelled, kCancelled}),
     [](const auto& info) { return std::string(info.param.status).substr(12); });
 
-TEST(SaneCancel, CancelStopsAReadUnderWayAndKeepsQueuedPages) {
+class SaneCancel : public testing::TestWithParam<bool> {};
+
+// Waitable: Cancel wakes the worker, which cancels the page itself; else
+// Cancel cancels it from its own thread while the worker blocks in sane_read.
+TEST_P(SaneCancel, CancelStopsAReadUnderWay) {
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0", GetParam()), kOk);
   std::atomic<int> notified{0};
   scanner.SetNotifier([&notified] { ++notified; });
   // Every buffer of the device waits 200 ms: this page would take 17 s.
@@ -303,6 +310,9 @@ TEST(SaneCancel, CancelStopsAReadUnderWayAndKeepsQueuedPages) {
   ASSERT_EQ(scanner.SetDeviceOption("read-delay", "no"), kOk);
 }
 
+INSTANTIATE_TEST_SUITE_P(Ways, SaneCancel, testing::Bool(),
+                         [](const auto& info) { return info.param ? "waitable" : "blocking"; });
+
 struct AheadCase {
   int32_t readAhead;
 };
@@ -314,7 +324,7 @@ class SaneReadAhead : public testing::TestWithParam<AheadCase> {};
 TEST_P(SaneReadAhead, WorkerHoldsAtMostReadAheadPlusOnePages) {
   const int32_t ahead = GetParam().readAhead;
   Scanner scanner;
-  ASSERT_EQ(scanner.Open(SaneId("test:0")), kOk);
+  ASSERT_EQ(scanfix::OpenTestDevice(scanner, "test:0"), kOk);
   ScanOptions o = SmallPages(ColorMode::kGray, Source::kFlatbed);
   o.readAhead = ahead;
   ASSERT_EQ(scanner.Start(o), kOk);

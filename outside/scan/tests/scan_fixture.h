@@ -37,6 +37,15 @@ inline int32_t SaneId(const std::string& deviceName) {
   return 0;
 }
 
+// Opens a device of the test backend. With waitable, the device offers a
+// descriptor to wait on ("select-fd"), as most real backends do; the test
+// backend's reader thread is then never cancelled before it has sent data.
+inline int32_t OpenTestDevice(zoscan::Scanner& scanner, const std::string& deviceName, bool waitable = true) {
+  const int32_t r = scanner.Open(SaneId(deviceName));
+  if (r != zoscan::kOk) return r;
+  return scanner.SetDeviceOption("select-fd", waitable ? "yes" : "no");
+}
+
 struct BatchOutcome {
   std::vector<zoscan::Sheet> sheets;
   int32_t result = zoscan::kErrInternal;
