@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,23 @@ constexpr std::array<std::string_view, 21> kPseudo = {
     "proc",    "sysfs",   "cgroup",  "cgroup2",   "devtmpfs", "devpts",      "securityfs",
     "debugfs", "tracefs", "pstore",  "bpf",       "mqueue",   "hugetlbfs",   "configfs",
     "fusectl", "autofs",  "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs", "selinuxfs"};
+
+// statfs type numbers (linux/magic.h and the file systems' own headers)
+// by the name the mount table gives the file system.
+struct MagicName {
+  uint64_t magic;
+  std::string_view name;
+};
+constexpr std::array<MagicName, 30> kMagicNames = {{
+    {0x6969, "nfs"},           {0xFF534D42, "cifs"},     {0xFE534D42, "smb3"},    {0x517B, "smbfs"},
+    {0x01021997, "9p"},        {0x5346414F, "afs"},      {0x00C36400, "ceph"},    {0x9660, "iso9660"},
+    {0x15013346, "udf"},       {0x01021994, "tmpfs"},    {0x858458F6, "ramfs"},   {0x9FA0, "proc"},
+    {0x62656572, "sysfs"},     {0x0027E0EB, "cgroup"},   {0x63677270, "cgroup2"}, {0x1CD1, "devpts"},
+    {0x73636673, "securityfs"}, {0x64626720, "debugfs"}, {0x74726163, "tracefs"}, {0xCAFE4A11, "bpf"},
+    {0x19800202, "mqueue"},    {0x958458F6, "hugetlbfs"}, {0x62656570, "configfs"}, {0xEF53, "ext4"},
+    {0x58465342, "xfs"},       {0x9123683E, "btrfs"},    {0x794C7630, "overlay"}, {0x4D44, "vfat"},
+    {0xF2F52010, "f2fs"},      {0x2FC12FC1, "zfs"},
+}};
 
 template <std::size_t N>
 bool OneOf(const std::array<std::string_view, N>& list, std::string_view value) noexcept {
@@ -185,6 +204,20 @@ DriveType ClassifyMount(const MountEntry& entry, const RemovableQuery& removable
   return kDriveFixed;
 }
 
+DriveType ClassifyFileSystem(uint64_t magic, uint32_t major, uint32_t minor,
+                             const RemovableQuery& removable) noexcept {
+  try {
+    MountEntry entry;
+    for (const MagicName& m : kMagicNames)
+      if (m.magic == magic) entry.fsType = m.name;
+    entry.major = major;
+    entry.minor = minor;
+    return ClassifyMount(entry, removable);
+  } catch (...) {
+    return kDriveFixed;
+  }
+}
+
 std::optional<MountEntry> FindMountFor(const std::vector<MountEntry>& mounts,
                                        std::string_view absolutePath) noexcept {
   if (absolutePath.empty() || absolutePath.front() != '/') return std::nullopt;
@@ -263,9 +296,15 @@ DriveType GetDriveType(std::string_view path) noexcept {
     std::optional<std::vector<MountEntry>> table = ReadMountTable();
     if (!table) return kDriveUnknown;
     std::string resolved = ResolveExisting(path);
-    std::optional<MountEntry> mount = resolved.empty() ? std::nullopt : FindMountFor(*table, resolved);
-    if (!mount) return kDriveNoRootDir;
-    return ClassifyMount(*mount, SysfsRemovable);
+    if (resolved.empty()) return kDriveNoRootDir;
+    if (std::optional<MountEntry> mount = FindMountFor(*table, resolved)) return ClassifyMount(*mount, SysfsRemovable);
+    // No entry covers the path (a chroot's root is no mount point): its
+    // own file system tells.
+    struct statfs fs {};
+    struct stat st {};
+    if (statfs(resolved.c_str(), &fs) != 0 || stat(resolved.c_str(), &st) != 0) return kDriveNoRootDir;
+    return ClassifyFileSystem(static_cast<uint64_t>(static_cast<uint32_t>(fs.f_type)), major(st.st_dev),
+                              minor(st.st_dev), SysfsRemovable);
   } catch (...) {
     return kDriveUnknown;
   }

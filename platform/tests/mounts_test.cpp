@@ -116,6 +116,33 @@ TEST(MountInfo, DriveTypes) {
     EXPECT_FALSE(platform::IsPseudoFileSystem(fs)) << fs;
 }
 
+TEST(MountInfo, FileSystemTypeNumbers) {
+  struct Case {
+    uint64_t magic;
+    bool removable;
+    platform::DriveType type;
+  } cases[] = {
+      {0xEF53, false, platform::kDriveFixed},        // ext2/3/4
+      {0xEF53, true, platform::kDriveRemovable},     // on a USB stick
+      {0x794C7630, true, platform::kDriveFixed},     // overlay: device 0, sysfs not asked
+      {0x58465342, false, platform::kDriveFixed},    // xfs
+      {0x12345678, false, platform::kDriveFixed},    // any local file system not named here
+      {0x6969, false, platform::kDriveRemote},       // nfs
+      {0xFF534D42, false, platform::kDriveRemote},   // cifs
+      {0x9660, false, platform::kDriveCdrom},
+      {0x15013346, false, platform::kDriveCdrom},    // udf
+      {0x01021994, false, platform::kDriveRamdisk},  // tmpfs
+      {0x858458F6, false, platform::kDriveRamdisk},  // ramfs
+      {0x9FA0, false, platform::kDriveNoRootDir},    // proc
+      {0x62656572, false, platform::kDriveNoRootDir},  // sysfs
+  };
+  for (const Case& c : cases) {
+    const uint32_t major = c.magic == 0x794C7630 ? 0 : 8;
+    const platform::RemovableQuery removable = [&c](uint32_t, uint32_t) { return c.removable; };
+    EXPECT_EQ(platform::ClassifyFileSystem(c.magic, major, 1, removable), c.type) << std::hex << c.magic;
+  }
+}
+
 TEST(MountInfo, LongestPrefixOnComponentBoundaries) {
   std::vector<MountEntry> mounts = platform::ParseMountInfo(kTable);
   mounts.push_back({"/mnt/a", "tmpfs", "over", 0, 99});  // mounted over /mnt/a
@@ -248,11 +275,30 @@ TEST_F(LiveMounts, UnreadableAndEmptyTables) {
     EXPECT_EQ(platform::MountRootOf(base_), "");
     EXPECT_TRUE(platform::FixedDriveRoots().empty());
   }
+  const platform::DriveType real = platform::GetDriveType(base_);
   testsupport::WriteFile(dir_.File("empty"), "");
   testsupport::ScopedEnv mountinfo("VISTEL_MOUNTINFO", dir_.File("empty"));
   ASSERT_TRUE(platform::ReadMountTable().has_value());
-  EXPECT_EQ(platform::GetDriveType(base_), platform::kDriveNoRootDir);
+  // An empty table covers nothing: the folder's own file system answers.
+  EXPECT_EQ(platform::GetDriveType(base_), real);
   EXPECT_EQ(platform::MountRootOf(base_), "");
+}
+
+// A chroot's table: mounts inside it, none on its root. The process's own
+// table (the machine's real mounts) tells what the folder's file system is.
+TEST_F(LiveMounts, PathNoEntryCoversIsTypedByItsOwnFileSystem) {
+  const platform::DriveType real = platform::GetDriveType(base_ + "data/sub");
+  ASSERT_NE(real, platform::kDriveUnknown);
+  ASSERT_NE(real, platform::kDriveNoRootDir);
+  const std::string chroot = dir_.File("chroot-mountinfo");
+  testsupport::WriteFile(chroot, "2 1 0:2 / " + base_ + "proc rw - proc proc rw\n"
+                                 "5 1 4000:5 / " + base_ + "cd ro - iso9660 /dev/x5 ro\n");
+  testsupport::ScopedEnv mountinfo("VISTEL_MOUNTINFO", chroot);
+  EXPECT_EQ(platform::GetDriveType(base_ + "data/sub"), real);
+  EXPECT_EQ(platform::GetDriveType(base_ + "data/sub/not/made/yet.tif"), real);
+  EXPECT_EQ(platform::GetDriveType(base_ + "cd/x"), platform::kDriveCdrom) << "a covering entry still decides";
+  EXPECT_EQ(platform::GetDriveType(base_ + "proc"), platform::kDriveNoRootDir);
+  EXPECT_EQ(platform::MountRootOf(base_ + "data/sub"), "");
 }
 
 TEST(LiveMountTable, ProcessTableHasARoot) {

@@ -19,7 +19,7 @@ constexpr std::string_view kReadErrorText = "Message File Read Error\n(Code:ffff
 constexpr std::string_view kTableErrorFallback = "System Error (Message TBL)";
 constexpr uint32_t kPlainOkStyle = 0;        // no icon, OK
 constexpr int32_t kNoHelpContext = 0;
-constexpr int kResultAbort = 3;
+constexpr int kResultAbort = 3, kResultIgnore = 5;
 
 // The answer of a user who declines the box (see Messages()).
 int DeclineResult(uint32_t style) noexcept {
@@ -52,6 +52,49 @@ MessagePresenter& FallbackPresenter() noexcept {
 std::atomic<MessagePresenter*> g_current{nullptr};
 
 }  // namespace
+
+int UnattendedAnswer(uint32_t code, uint32_t style) noexcept {
+  // The buttons of each box type, in their order on the box.
+  static constexpr int kButtons[6][3] = {{kResultOk, 0, 0},         {kResultOk, kResultCancel, 0},
+                                         {kResultAbort, kResultRetry, kResultIgnore},
+                                         {kResultYes, kResultNo, kResultCancel},
+                                         {kResultYes, kResultNo, 0}, {kResultRetry, kResultCancel, 0}};
+  const uint32_t type = style & 0xF;
+  if (type > 5) return kResultOk;
+  const int* buttons = kButtons[type];
+  const uint32_t wanted = (style & 0xF00) >> 8;
+  // A default past the last button is the first, as on the box.
+  int answer = wanted < 3 && buttons[wanted] != 0 ? buttons[wanted] : buttons[0];
+  if (answer == kResultRetry || DefaultRisksData(code))
+    answer = DeclineResult(style);
+  return answer;
+}
+
+UnattendedMessageBoxSink::UnattendedMessageBoxSink(std::FILE* out) noexcept : out_(out) {}
+
+int UnattendedMessageBoxSink::Show(const std::string& text, const std::string& caption, uint32_t style,
+                                   int32_t helpContext) {
+  return ShowCoded(0, text, caption, style, helpContext);
+}
+
+int UnattendedMessageBoxSink::ShowCoded(uint32_t code, const std::string& text, const std::string& caption,
+                                        uint32_t style, int32_t) {
+  const int answer = UnattendedAnswer(code, style);
+  const char* name = answer == kResultOk       ? "OK"
+                     : answer == kResultCancel ? "Cancel"
+                     : answer == kResultAbort  ? "Abort"
+                     : answer == kResultIgnore ? "Ignore"
+                     : answer == kResultYes    ? "Yes"
+                     : answer == kResultNo     ? "No"
+                                               : "Retry";
+  std::FILE* out = out_ != nullptr ? out_ : stderr;
+  // One block per box: a head line with what a log reader looks for, then
+  // the text as the box would show it.
+  std::fprintf(out, "[%s] message %s, answered %s:\n%s\n", caption.c_str(), CodeText(code).c_str(), name,
+               text.c_str());
+  std::fflush(out);
+  return answer;
+}
 
 std::string CodeText(uint32_t code) noexcept {
   char buffer[24];
@@ -127,13 +170,14 @@ int TableMessagePresenter::ShowSystemError(int error) noexcept {
 
 int TableMessagePresenter::SystemErrorBox(int error, std::string_view title) noexcept {
   const std::string caption(title.empty() ? kSystemErrorBoxTitle : title);
-  return ShowBox(platform::SystemErrorText(error), caption, kSystemErrorBoxStyle, kNoHelpContext);
+  return ShowBox(0, platform::SystemErrorText(error), caption, kSystemErrorBoxStyle, kNoHelpContext);
 }
 
 int TableMessagePresenter::Present(uint32_t code, std::string_view detail, DetailPlacement placement,
                                    bool addCode) noexcept {
   const ComposedMessage message = ComposeMessage(code, detail, placement, addCode);
-  const int result = ShowBox(message.text, res::StringText(res::kIdsAppTitle), message.style, message.helpContext);
+  const int result =
+      ShowBox(code, message.text, res::StringText(res::kIdsAppTitle), message.style, message.helpContext);
   if (message.known) return result;
   if (unknownCodeHook_) {
     try {
@@ -145,10 +189,10 @@ int TableMessagePresenter::Present(uint32_t code, std::string_view detail, Detai
   return kResultUnknownCode;
 }
 
-int TableMessagePresenter::ShowBox(const std::string& text, const std::string& caption, uint32_t style,
-                                   int32_t helpContext) noexcept {
+int TableMessagePresenter::ShowBox(uint32_t code, const std::string& text, const std::string& caption,
+                                   uint32_t style, int32_t helpContext) noexcept {
   try {
-    return sink_.Show(text, caption, style, helpContext);
+    return sink_.ShowCoded(code, text, caption, style, helpContext);
   } catch (...) {
     return DeclineResult(style);
   }

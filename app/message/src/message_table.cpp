@@ -111,6 +111,17 @@ std::span<const MessageEntry> MessageCategory(uint32_t category) noexcept {
   return kCategories[category];
 }
 
+bool DefaultRisksData(uint32_t code) noexcept {
+  switch (code) {
+    case 0x3E:  // "The file already exists.\nOverwrite?"
+    case 0x65:  // "Delete all checked pages?"
+    case 0x66:  // "... Save all changes?" (into the source files)
+      return true;
+    default:
+      return false;
+  }
+}
+
 const MessageEntry* FindMessageEntry(uint32_t code) noexcept {
   const uint32_t category = code >> 28;
   const MessageEntry* row = FindIn(kCategories[category], code);

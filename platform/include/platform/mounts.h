@@ -39,6 +39,14 @@ using RemovableQuery = std::function<bool(uint32_t major, uint32_t minor)>;
 // Drive type of one mount entry (pure).
 DriveType ClassifyMount(const MountEntry& entry, const RemovableQuery& removable) noexcept;
 
+// Drive type of a file system known only by its statfs type number
+// (f_type) and device, for a path that no mount entry covers (a chroot
+// whose root is no mount point): the number is named as the mount table
+// would name it and classified as ClassifyMount does; a number not known
+// here is a local file system.
+DriveType ClassifyFileSystem(uint64_t magic, uint32_t major, uint32_t minor,
+                             const RemovableQuery& removable) noexcept;
+
 // True for pseudo file systems (proc, sysfs, cgroup, devtmpfs, …) that are
 // never listed as drives.
 bool IsPseudoFileSystem(std::string_view fsType) noexcept;
@@ -64,7 +72,8 @@ bool SysfsRemovableAt(std::string_view sysRoot, uint32_t major, uint32_t minor) 
 std::string MountRootOf(std::string_view path) noexcept;
 
 // Drive type of the file system holding path (a relative path is taken
-// from the working folder).
+// from the working folder). When the mount table has no entry covering the
+// path, the file system of the path itself answers (ClassifyFileSystem).
 DriveType GetDriveType(std::string_view path) noexcept;
 
 // Mount points (ending in '/') of fixed drives in mount-table order,

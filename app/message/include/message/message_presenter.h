@@ -6,12 +6,14 @@
 //   MessagePresenter        the interface (ShowMessage, ShowSystemError, ...)
 //   SetMessagePresenter / Messages / ScopedMessagePresenter
 //   MessageBoxSink          where the production presenter shows a box
+//   UnattendedMessageBoxSink / UnattendedAnswer   boxes nobody can answer
 //   TableMessagePresenter   the production presenter
 //
 // All of it runs on the GUI thread.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -101,6 +103,36 @@ class MessageBoxSink {
  public:
   virtual ~MessageBoxSink() = default;
   virtual int Show(const std::string& text, const std::string& caption, uint32_t style, int32_t helpContext) = 0;
+  // The box of message code (0: a system error box, which has none); the
+  // presenter shows every box through here. A sink that answers by the
+  // code overrides it; by default the box is shown.
+  virtual int ShowCoded(uint32_t code, const std::string& text, const std::string& caption, uint32_t style,
+                        int32_t helpContext) {
+    (void)code;
+    return Show(text, caption, style, helpContext);
+  }
+};
+
+// The answer when nobody is there to press a button: the box's default
+// button, except that Retry is never chosen (nothing changes between the
+// tries, so the question would come back for ever) and a question whose
+// default would write over or remove the user's files (DefaultRisksData)
+// takes the answer that leaves them alone (Cancel, else No).
+int UnattendedAnswer(uint32_t code, uint32_t style) noexcept;
+
+// The sink of a run nobody watches (no display, an unattended scan): each
+// box is written to the stream in its full text with its caption, code and
+// the answer given, and answered with UnattendedAnswer, so nothing waits.
+class UnattendedMessageBoxSink final : public MessageBoxSink {
+ public:
+  // out: not owned; null = standard error.
+  explicit UnattendedMessageBoxSink(std::FILE* out = nullptr) noexcept;
+  int Show(const std::string& text, const std::string& caption, uint32_t style, int32_t helpContext) override;
+  int ShowCoded(uint32_t code, const std::string& text, const std::string& caption, uint32_t style,
+                int32_t helpContext) override;
+
+ private:
+  std::FILE* out_;
 };
 
 // The production presenter: composes from the table, captions every message
@@ -122,7 +154,8 @@ class TableMessagePresenter : public MessagePresenter {
 
  private:
   int Present(uint32_t code, std::string_view detail, DetailPlacement placement, bool addCode) noexcept;
-  int ShowBox(const std::string& text, const std::string& caption, uint32_t style, int32_t helpContext) noexcept;
+  int ShowBox(uint32_t code, const std::string& text, const std::string& caption, uint32_t style,
+              int32_t helpContext) noexcept;
 
   MessageBoxSink& sink_;
   std::function<void()> unknownCodeHook_;

@@ -34,4 +34,9 @@ std::span<const MessageEntry> MessageCategory(uint32_t category) noexcept;
 // category, unassigned code, code 0). The pointer is to static data.
 const MessageEntry* FindMessageEntry(uint32_t code) noexcept;
 
+// True for the questions whose default button writes over or removes the
+// user's files (overwrite a file, delete pages, save changes into the
+// files): an answer given for an absent user must not take it.
+bool DefaultRisksData(uint32_t code) noexcept;
+
 }  // namespace msg

@@ -39,8 +39,9 @@ int CBelvAppApp::InstanceNumber() const noexcept { return slot_ ? slot_->Number(
 
 bool CBelvAppApp::InitInstance(const std::vector<std::string>& arguments) {
   // Every message of the program goes through one presenter, parented to
-  // the main window once it exists.
-  sink_ = std::make_unique<shell::QtMessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
+  // the main window once it exists; with no display it is written to
+  // standard error and answered there, so a run nobody watches never waits.
+  sink_ = shell::MakeMessageBoxSink([this]() -> QWidget* { return frame_.get(); });
   presenter_ = std::make_unique<msg::TableMessagePresenter>(*sink_);
   msg::SetMessagePresenter(presenter_.get());
 

@@ -23,6 +23,7 @@ class CBelvAppDoc;
 class CMainFrame;
 
 namespace msg {
+class MessageBoxSink;
 class TableMessagePresenter;
 }
 
@@ -30,7 +31,6 @@ namespace shell {
 class CAppCursors;
 class COpeningLogoDlg;
 class InstanceSlot;
-class QtMessageBoxSink;
 }
 
 class CBelvAppApp {
@@ -84,7 +84,7 @@ class CBelvAppApp {
   uint16_t atom_ = 0;
   std::unique_ptr<CBelvAppDoc> doc_;
   std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<shell::QtMessageBoxSink> sink_;
+  std::unique_ptr<msg::MessageBoxSink> sink_;
   std::unique_ptr<msg::TableMessagePresenter> presenter_;
   shell::LanguageChoice language_;
   std::string workFolder_ = "/tmp/";

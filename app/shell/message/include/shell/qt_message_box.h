@@ -1,8 +1,10 @@
 // The production message box sink: the platform's Qt message box, parented
-// to the window the getter names when the box opens.
+// to the window the getter names when the box opens; and the choice between
+// it and the unattended sink.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "message/message_presenter.h"
 
@@ -21,5 +23,14 @@ class QtMessageBoxSink : public msg::MessageBoxSink {
  private:
   std::function<QWidget*()> parent_;
 };
+
+// True when no window can be seen (Qt's offscreen or minimal platform): a
+// modal box there would wait for ever.
+bool NobodyCanSeeWindows() noexcept;
+
+// The program's sink: the platform's boxes, or, when NobodyCanSeeWindows(),
+// the unattended sink that writes each message to standard error and
+// answers it itself.
+std::unique_ptr<msg::MessageBoxSink> MakeMessageBoxSink(std::function<QWidget*()> parent);
 
 }  // namespace shell
