@@ -9,7 +9,7 @@
  *
  * Operations (members of CAplIFData, slots of APLIF_OPS), by section:
  *   lifecycle        InitInstanceForVEXO, ExitInstance, SetHelpPath
- *   scanning         EntryEventFunc, ScanExecForVEXO (not available yet),
+ *   scanning         EntryEventFunc, ScanExecForVEXO (modes 1, 2, 4),
  *                    GetFileName, SetScanFileInfoForApl, SetCustomizeInfo
  *   image type       GetImageType, GetCurrentImageType, GetBitPixel
  *   scanners         GetScannerID, GetCurScannerName, CheckEnableScannerID,
@@ -71,6 +71,8 @@
 #define APLIF_ERR_INTERNAL (-10)       /* out of memory or another unexpected failure */
 #define APLIF_ERR_NO_PAGE (-11)        /* no page file is being delivered */
 #define APLIF_ERR_BUSY (-12)           /* a dialog of the interface is already open */
+#define APLIF_ERR_DEVICE (-13)         /* the scanner failed (status: the device layer's result) */
+#define APLIF_ERR_FILE (-14)           /* a page file could not be written (status: the image file error) */
 
 /* Revision of the operation table; InitInstanceForVEXO refuses a caller
  * that asks for a newer one. */
@@ -214,7 +216,27 @@ typedef struct APL_WARNING_TEXTS {
   char bkCleanPlate[APLIF_WARNING_TEXT_SIZE];
 } APL_WARNING_TEXTS;
 
-/* Page callback of a scan. Its event record comes with the scan. */
+/* The event record of a page written by a scan, handed to the page
+ * callback (52 bytes). */
+typedef struct APLIF_PAGE_EVENT {
+  int32_t size;          /*  0: sizeof(APLIF_PAGE_EVENT) */
+  int32_t pageNumber;    /*  4: 1-based page of this scan */
+  int32_t attribute;     /*  8: 0 the main stream, 1 the "-C" companion stream */
+  int32_t bitsPerPixel;  /* 12 */
+  int32_t width;         /* 16: pixels */
+  int32_t height;        /* 20: pixels */
+  int32_t dpi;           /* 24 */
+  int32_t fileReady;     /* 28: non-zero: GetFileName gives the page file */
+  int32_t reserved;      /* 32 */
+  uint8_t side;          /* 36: 0 front, 1 back */
+  uint8_t pad[3];
+  int32_t pageInFile;    /* 40: 1-based page inside the page file */
+  int32_t newFile;       /* 44: non-zero: the page started its file */
+  int32_t fileType;      /* 48: image type code of the page file (0 TIFF, 1 BMP, 8 G3, 10 G4, 13 JPEG, 40 TIFF JPEG, 59 PDF) */
+} APLIF_PAGE_EVENT;
+
+/* Page callback of a scan: called on the caller's thread after each page
+ * file is written; a negative answer stops the scan. */
 typedef int32_t (*APLIF_EVENT_FUNC)(const void* eventRecord);
 
 /* ---- Operation table ---------------------------------------------------- */
@@ -329,14 +351,25 @@ struct CAplIFData {
 
   /* --- scanning --- */
 
-  /* Registers the page callback of the next scan. Not available in this
-   * library: returns APLIF_ERR_NOT_AVAILABLE. */
+  /* Registers the page callback of the next scan (flags: 0). APLIF_OK,
+   * APLIF_ERR_BAD_ARGUMENT (null callback), APLIF_ERR_NOT_INITIALIZED. */
   int32_t EntryEventFunc(APLIF_EVENT_FUNC callback, int32_t flags, int32_t* status = nullptr) {
     return APLIF_CALL(EntryEventFunc, callback, flags, status);
   }
-  /* Runs a scan (modes 1 plain, 2 job, 4 prescan, 8 replace, 16 insert).
-   * jobFolder is an APLIF_JOB_FOLDER_SIZE buffer or null. Not available in
-   * this library: returns APLIF_ERR_NOT_AVAILABLE. */
+  /* Runs a scan (modes 1 plain, 2 job, 4 prescan, 8 replace, 16 insert)
+   * from the current scanner with the scan setting in force, into the
+   * files that SetScanFileInfoForApl named: one multi-page file, or numbered
+   * single-page files. Returns once the feeder is empty or the operator
+   * cancelled; the caller's event loop keeps turning meanwhile, and the
+   * page callback is called after each page file is written.
+   * jobFolder is an APLIF_JOB_FOLDER_SIZE buffer or null.
+   * Returns 0 done; 1 cancelled (the pages written stay); APLIF_ERR_DEVICE
+   * (status: the device result), APLIF_ERR_FILE (status: the image file
+   * error), APLIF_ERR_BAD_ARGUMENT (no callback, no naming, unknown mode),
+   * APLIF_ERR_NOT_AVAILABLE (replace, insert and job division are not
+   * offered yet), APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED.
+   * The virtual sheet feeder feeds the image files of $VISTEL_FEEDER_DIR, or
+   * of the program folder's "Feeder" folder, or generated sheets. */
   int32_t ScanExecForVEXO(int32_t scanMode, int32_t flag, int32_t param1, int32_t param2, int32_t param3,
                           char* jobFolder, int32_t continueOption, int32_t* status = nullptr) {
     return APLIF_CALL(ScanExecForVEXO, scanMode, flag, param1, param2, param3, jobFolder, continueOption,
@@ -561,6 +594,11 @@ APLIF_ASSERT(offsetof(APL_DISK_CHK_PARAM, root1) == 24, "first root at 24");
 APLIF_ASSERT(offsetof(APL_DISK_CHK_PARAM, root2) == 536, "second root at 536");
 APLIF_ASSERT(offsetof(APL_DISK_CHK_PARAM, workRoot) == 1048, "working folder root at 1048");
 APLIF_ASSERT(sizeof(APL_WARNING_TEXTS) == 6 * APLIF_WARNING_TEXT_SIZE, "six warning texts");
+APLIF_ASSERT(sizeof(APLIF_PAGE_EVENT) == 52, "page event record is 52 bytes");
+APLIF_ASSERT(offsetof(APLIF_PAGE_EVENT, attribute) == 8, "attribute at 8");
+APLIF_ASSERT(offsetof(APLIF_PAGE_EVENT, fileReady) == 28, "file flag at 28");
+APLIF_ASSERT(offsetof(APLIF_PAGE_EVENT, side) == 36, "byte value at 36");
+APLIF_ASSERT(offsetof(APLIF_PAGE_EVENT, fileType) == 48, "file type at 48");
 #if UINTPTR_MAX == 0xFFFFFFFFu
 APLIF_ASSERT(offsetof(CAplIFData, ops) == 35372, "operation table pointer at 35372");
 APLIF_ASSERT(sizeof(CAplIFData) == 35376, "CAplIFData is 35376 bytes on a 32-bit build");

@@ -70,6 +70,7 @@ enum class TextId : int {
   kInfoCounterLine,     // "%1" item, "%2" pages, "%3" limit
   kInfoNoScanner,
   kWarnMaintenance,     // "%1" scanner, "%2" item, "%3" pages, "%4" limit
+  kScanProgress,        // the progress window of a scan
 };
 
 // The text of id in the user's language (German and Japanese have tables

@@ -36,6 +36,7 @@ constexpr Entry kStrings[] = {
     {Id(TextId::kButtonCustomGamma), "Custom Gamma..."},
     {Id(TextId::kButtonCustomSize), "Custom Paper Size..."},
     {Id(TextId::kButtonOrientation), "Orientation Language..."},
+    {Id(TextId::kScanProgress), "Scanning... page"},
 
     {Id(TextId::kLabelName), "Setting name:"},
     {Id(TextId::kLabelImageType), "Image type:"},
@@ -120,6 +121,7 @@ constexpr Entry kGerman[] = {
     {Id(TextId::kButtonCustomGamma), "Eigene Gradation..."},
     {Id(TextId::kButtonCustomSize), "Eigenes Papierformat..."},
     {Id(TextId::kButtonOrientation), "Sprache der Ausrichtung..."},
+    {Id(TextId::kScanProgress), "Scannen... Seite"},
     {Id(TextId::kLabelName), "Name der Einstellung:"},
     {Id(TextId::kLabelImageType), "Bildtyp:"},
     {Id(TextId::kLabelResolution), "Auflösung:"},
@@ -200,6 +202,7 @@ constexpr Entry kJapanese[] = {
     {Id(TextId::kButtonCustomGamma), "カスタムガンマ..."},
     {Id(TextId::kButtonCustomSize), "カスタム用紙サイズ..."},
     {Id(TextId::kButtonOrientation), "自動回転の言語..."},
+    {Id(TextId::kScanProgress), "スキャン中... ページ"},
     {Id(TextId::kLabelName), "設定名:"},
     {Id(TextId::kLabelImageType), "画像タイプ:"},
     {Id(TextId::kLabelResolution), "解像度:"},

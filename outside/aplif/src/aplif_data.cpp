@@ -11,6 +11,7 @@
 #include "instance.h"
 #include "maintenance.h"
 #include "settings_store.h"
+#include "scan_exec.h"
 
 namespace aplif {
 namespace {
@@ -101,12 +102,23 @@ int32_t SetHelpPath(CAplIFData*, const char* manualPath) {
 
 // --- scanning ---
 
-int32_t EntryEventFunc(CAplIFData*, APLIF_EVENT_FUNC, int32_t, int32_t* status) {
-  return WithStatus(APLIF_ERR_NOT_AVAILABLE, status);
+int32_t EntryEventFunc(CAplIFData*, APLIF_EVENT_FUNC callback, int32_t, int32_t* status) {
+  return Guarded([&] {
+    if (!Ready()) return WithStatus(APLIF_ERR_NOT_INITIALIZED, status);
+    if (!callback) return WithStatus(APLIF_ERR_BAD_ARGUMENT, status);
+    State().eventFunc = callback;
+    return WithStatus(APLIF_OK, status);
+  });
 }
 
-int32_t ScanExecForVEXO(CAplIFData*, int32_t, int32_t, int32_t, int32_t, int32_t, char*, int32_t, int32_t* status) {
-  return WithStatus(APLIF_ERR_NOT_AVAILABLE, status);
+int32_t ScanExecForVEXO(CAplIFData* data, int32_t mode, int32_t flag, int32_t, int32_t, int32_t, char* jobFolder,
+                        int32_t, int32_t* status) {
+  return Guarded([&] {
+    if (!Ready()) return WithStatus(APLIF_ERR_NOT_INITIALIZED, status);
+    int32_t detail = 0;
+    const int32_t r = RunScan(data ? *data : GlobalData(), mode, flag, jobFolder, &detail);
+    return WithStatus(r, status, detail);
+  });
 }
 
 int32_t GetFileName(CAplIFData*, char* buffer, int32_t bufferSize) {

@@ -30,6 +30,7 @@ struct Instance {
   std::optional<APL_CSTM_INF> widths;
   std::optional<APL_DISK_CHK_PARAM> diskParam;
   std::string currentPageFile;  // set while a page is delivered
+  APLIF_EVENT_FUNC eventFunc = nullptr;  // the page callback of the next scan
   // A file whose last write failed; ExitInstance tries again.
   bool scanDirty = false, jobDirty = false;
   int lastError = 0;  // errno of the last failed write

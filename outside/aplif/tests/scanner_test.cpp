@@ -2,6 +2,11 @@
 // object, scanner selection, feature checks, the operation table guard and
 // the scan hand-over arguments.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZoImgFileIO.h"
 
 #include "aplif_test_support.h"
 
@@ -65,16 +70,75 @@ TEST(AplIFHeader, ASlotTheLibraryLacksAnswersNotAvailable) {
   EXPECT_EQ(none.GetScannerID(kVirtualName), APLIF_ERR_NOT_AVAILABLE);
 }
 
-TEST_F(AplIF, TheScanItselfIsNotOfferedYet) {
+// The pages a scan announced, for the callback (a plain function).
+std::vector<APLIF_PAGE_EVENT> g_events;
+std::vector<std::string> g_files;
+CAplIFData* g_data = nullptr;
+int32_t g_stopAfter = 0;
+
+int32_t RecordPage(const void* record) {
+  const auto* e = static_cast<const APLIF_PAGE_EVENT*>(record);
+  g_events.push_back(*e);
+  char file[APLIF_FILE_NAME_SIZE] = {};
+  g_data->GetFileName(file, sizeof file);
+  g_files.push_back(file);
+  return g_stopAfter > 0 && int32_t(g_events.size()) >= g_stopAfter ? -1 : 0;
+}
+
+TEST_F(AplIF, ScansTheFeederIntoTheNamedFilesAndAnnouncesEachPage) {
   ASSERT_EQ(Init(), APLIF_OK);
-  int32_t status = 0;
-  EXPECT_EQ(data->EntryEventFunc([](const void*) { return int32_t{0}; }, 0, &status), APLIF_ERR_NOT_AVAILABLE);
-  EXPECT_EQ(status, APLIF_ERR_NOT_AVAILABLE);
-  char folder[APLIF_JOB_FOLDER_SIZE] = "/tmp/";
-  EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), APLIF_ERR_NOT_AVAILABLE);
+  g_data = data;
+  // Three pages in the feeder folder.
+  const std::string feeder = dir.File("feeder/");
+  std::filesystem::create_directories(feeder);
+  zoimg::PageImage page;
+  page.width = 200;
+  page.height = 100;
+  page.bitsPerPixel = 1;
+  page.xDpi = page.yDpi = 200;
+  page.palette = {0xFFFFFF, 0};
+  page.pixels.assign(size_t(page.Stride()) * 100, 0x0F);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_G4_FAX, page, 75), zoimg::kOk);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  char folder[APLIF_JOB_FOLDER_SIZE] = "";
+  // Nothing runs without a callback and a naming.
+  EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), APLIF_ERR_BAD_ARGUMENT);
+  ASSERT_EQ(data->EntryEventFunc(&RecordPage, 0), APLIF_OK);
+  EXPECT_EQ(data->EntryEventFunc(nullptr, 0), APLIF_ERR_BAD_ARGUMENT);
+  const std::string out = dir.File("out/");
+  std::filesystem::create_directories(out);
+  const EACH_FILETYPE types{0, 0, 2, 2};
+  struct Case {
+    int32_t multi;
+    std::vector<std::string> files;
+  } cases[] = {{1, {"doc.tif", "doc.tif", "doc.tif"}}, {0, {"doc0007.tif", "doc0008.tif", "doc0009.tif"}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(data->SetScanFileInfoForApl(out.c_str(), "doc", "tif", 0, 0, 4, 7, 2, 0, 0, 0, 75, &types, c.multi),
+              APLIF_OK);
+    g_events.clear();
+    g_files.clear();
+    EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), 0);
+    ASSERT_EQ(g_events.size(), 3u) << c.multi;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(g_files[i], out + c.files[i]);
+      EXPECT_EQ(g_events[i].pageNumber, int32_t(i + 1));
+      EXPECT_EQ(g_events[i].fileReady, 1);
+      EXPECT_EQ(g_events[i].fileType, zoimg::TIFF_G4_FAX);
+      EXPECT_EQ(g_events[i].pageInFile, c.multi ? int32_t(i + 1) : 1);
+    }
+    EXPECT_EQ(zoimg::GetTotalPage(out + c.files[0]), c.multi ? 3 : 1);
+  }
+  // A callback that refuses a page stops the batch: a cancelled scan.
+  g_events.clear();
+  g_files.clear();
+  g_stopAfter = 1;
+  EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), 1);
+  EXPECT_EQ(g_events.size(), 1u);
+  g_stopAfter = 0;
+  // Replace and insert scans are not offered yet; outside a callback there is no page.
+  EXPECT_EQ(data->ScanExecForVEXO(8, 1, 1, 0, 1, nullptr, 1), APLIF_ERR_NOT_AVAILABLE);
   char file[APLIF_FILE_NAME_SIZE] = "x";
   EXPECT_EQ(data->GetFileName(file, sizeof file), APLIF_ERR_NO_PAGE);
-  EXPECT_STREQ(file, "");
 }
 
 TEST_F(AplIF, ScanHandOverArgumentsAreChecked) {
