@@ -14,7 +14,10 @@
 // and reports the ratio; both are the fastest of the iterations in thread
 // CPU time, so that a busy machine moves the ratio little. ImageMagick's
 // `convert -deskew 40%` runs once on the same page written as a file (its
-// CPU time, one thread, file reading and writing included). The found angle
+// CPU time, one thread, file reading and writing included), on every page
+// up to 300 dpi and on the 2-8 degree pages at 600 dpi: it takes seconds to
+// minutes a page there, which would make the run far too long; convert_ms
+// is -1 where it did not run or took more than a minute. The found angle
 // and crop rectangle are checked against the page as generated: angle_err
 // in degrees, crop_err the worst crop edge in pixels. A summary follows the
 // table.
@@ -109,7 +112,7 @@ double ConvertSeconds(const imgflt::test::Scan& s) {
   double t = -1;
   if (WritePnm(s, dir + "in" + ext)) {
     const double c0 = ChildSeconds();
-    const std::string cmd = "MAGICK_THREAD_LIMIT=1 convert '" + dir + "in" + ext + "' -deskew 40% '" + dir + "out" +
+    const std::string cmd = "MAGICK_THREAD_LIMIT=1 timeout 60 convert '" + dir + "in" + ext + "' -deskew 40% '" + dir + "out" +
                             ext + "' >/dev/null 2>&1";
     if (system(cmd.c_str()) == 0) t = ChildSeconds() - c0;
   }
@@ -163,7 +166,7 @@ void imgflt_ScanDeskewCrop(benchmark::State& state, uint8_t bits, uint32_t dpi, 
                                    std::fabs(out.cropSquare.b.x + 1.0 - e.right),
                                    std::fabs(out.cropSquare.b.y + 1.0 - e.bottom)});
   const double angleErr = std::fabs(out.deskewAngle - plan.angle) / kDegree;
-  const double convert = ConvertSeconds(scan);
+  const double convert = dpi <= 300 || band == 1 ? ConvertSeconds(scan) : -1;
   state.counters["angle"] = plan.angle / kDegree;
   state.counters["angle_err"] = angleErr;
   state.counters["crop_err"] = cropErr;
