@@ -17,7 +17,8 @@
 // CPU time, one thread, file reading and writing included), on every page
 // up to 300 dpi and on the 2-8 degree pages at 600 dpi: it takes seconds to
 // minutes a page there, which would make the run far too long; convert_ms
-// is -1 where it did not run or took more than a minute. The found angle
+// is -1 where it did not run or took more than a minute (IMGFLT_BENCH_NO_CONVERT
+// set in the environment: nowhere, for quick runs of ours alone). The found angle
 // and crop rectangle are checked against the page as generated: angle_err
 // in degrees, crop_err the worst crop edge in pixels. A summary follows the
 // table.
@@ -166,7 +167,7 @@ void imgflt_ScanDeskewCrop(benchmark::State& state, uint8_t bits, uint32_t dpi, 
                                    std::fabs(out.cropSquare.b.x + 1.0 - e.right),
                                    std::fabs(out.cropSquare.b.y + 1.0 - e.bottom)});
   const double angleErr = std::fabs(out.deskewAngle - plan.angle) / kDegree;
-  const double convert = dpi <= 300 || band == 1 ? ConvertSeconds(scan) : -1;
+  const double convert = (dpi <= 300 || band == 1) && std::getenv("IMGFLT_BENCH_NO_CONVERT") == nullptr ? ConvertSeconds(scan) : -1;
   state.counters["angle"] = plan.angle / kDegree;
   state.counters["angle_err"] = angleErr;
   state.counters["crop_err"] = cropErr;
