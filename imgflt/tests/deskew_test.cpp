@@ -14,6 +14,7 @@
 
 #include "deskew/deskew.h"
 #include "fixtures.h"
+#include "real_scan_fixture.h"
 #include "scan_fixture.h"
 
 namespace imgflt::deskew {
@@ -234,10 +235,9 @@ struct Outcome {
 
 // Deskew then crop as the pipeline runs them: the crop follows the deskew
 // (which then cuts early) unless `apart`.
-Outcome DeskewAndCrop(const test::ScanPlan& plan, HUX_IMG_FILTER_PARAM prm, bool allSide = false,
-                      bool apart = false) {
+Outcome DeskewAndCrop(test::Scan scan, HUX_IMG_FILTER_PARAM prm, bool allSide = false, bool apart = false) {
   ResetWorkingImage();  // as the execute entries do
-  Outcome r{test::MakeScan(plan), prm, {}};
+  Outcome r{std::move(scan), prm, {}};
   DeskewPage page;
   const bool cropFollows = prm.crop != IMG_FLT_OFF && !apart;
   r.deskewRc = prm.deskew != IMG_FLT_OFF ? DeskewStep(r.scan.inf, r.prm, allSide, cropFollows, &page) : 0;
@@ -246,6 +246,11 @@ Outcome DeskewAndCrop(const test::ScanPlan& plan, HUX_IMG_FILTER_PARAM prm, bool
     r.cropRc = prm.deskew != IMG_FLT_OFF ? CropStep(r.scan.inf, r.prm, page, false)
                                          : CropStep(r.scan.inf, r.prm, nullptr, false);
   return r;
+}
+
+Outcome DeskewAndCrop(const test::ScanPlan& plan, HUX_IMG_FILTER_PARAM prm, bool allSide = false,
+                      bool apart = false) {
+  return DeskewAndCrop(test::MakeScan(plan), prm, allSide, apart);
 }
 
 TEST(DeskewStep, CuttingWithTheTurnEqualsTurningThenCutting) {
@@ -496,16 +501,19 @@ struct Accuracy {
   }
 };
 
-void Measure(const test::ScanPlan& plan, bool allSide, Accuracy* acc) {
-  Outcome r = DeskewAndCrop(plan, Record(IMG_FLT_ON, IMG_FLT_ON), allSide);
+void Measure(test::Scan scan, bool allSide, Accuracy* acc) {
+  const double angle = scan.plan.angle;
+  Outcome r = DeskewAndCrop(std::move(scan), Record(IMG_FLT_ON, IMG_FLT_ON), allSide);
   ASSERT_EQ(r.deskewRc, 0);
   ASSERT_EQ(r.cropRc, 0);
   const test::ExpectedRect e = test::StraightenedPage(r.scan, r.prm.deskewAngle);
   const PageRect got = CropRect(r.prm);
   const double rectErr = std::max({std::fabs(got.left - e.left), std::fabs(got.top - e.top),
                                    std::fabs(got.right - e.right), std::fabs(got.bottom - e.bottom)});
-  acc->Add(std::fabs(r.prm.deskewAngle - plan.angle) / kDegree, rectErr);
+  acc->Add(std::fabs(r.prm.deskewAngle - angle) / kDegree, rectErr);
 }
+
+void Measure(const test::ScanPlan& plan, bool allSide, Accuracy* acc) { Measure(test::MakeScan(plan), allSide, acc); }
 
 struct AccuracyCase {
   uint32_t dpi;
@@ -540,6 +548,42 @@ INSTANTIATE_TEST_SUITE_P(Deskew, DeskewAccuracy,
                          ::testing::Values(AccuracyCase{200, 8, false}, AccuracyCase{200, 1, false},
                                            AccuracyCase{200, 24, false}, AccuracyCase{300, 24, false},
                                            AccuracyCase{200, 8, true}, AccuracyCase{300, 1, true}));
+
+// Pages that look like real scans (text in several sizes, a photo block,
+// rules, a stamp, shaded edges, a folded corner on some, on a textured and
+// noisy backing), one edge measured. Stated tolerances: each angle within
+// 0.05 degree and their mean within 0.01 degree, every crop edge within
+// 3 pixels of the page as drawn.
+TEST(DeskewAccuracy, RealLookingPagesWithinTolerance) {
+  struct Case {
+    test::Paper paper;
+    uint8_t bits;
+    double degrees;
+    bool dogEar;
+  };
+  const Case cases[] = {
+      {test::Paper::Receipt, 8, -17.9, true}, {test::Paper::Receipt, 24, 10.7, false},
+      {test::Paper::Receipt, 1, -4.3, true},  {test::Paper::Receipt, 24, 0.6, true},
+      {test::Paper::Letter, 8, 13.1, true},   {test::Paper::A4, 1, -2.2, false},
+  };
+  Accuracy acc;
+  for (const Case& c : cases) {
+    test::RealPlan plan;
+    plan.paper = c.paper;
+    plan.bits = c.bits;
+    plan.angle = c.degrees * kDegree;
+    plan.dogEar = c.dogEar;
+    plan.seed = static_cast<uint32_t>(c.degrees * 10 + 300);
+    const Accuracy before = acc;
+    Measure(test::MakeRealScan(plan), false, &acc);
+    ASSERT_EQ(acc.runs, before.runs + 1);
+    EXPECT_LT(acc.angleWorst, 0.05) << test::PaperName(c.paper) << " " << int(c.bits) << " bit " << c.degrees;
+    EXPECT_LE(acc.rectWorst, 3.0) << test::PaperName(c.paper) << " " << int(c.bits) << " bit " << c.degrees;
+  }
+  std::printf("[accuracy] real-looking pages: angle mean %.4f worst %.4f deg; crop mean %.2f worst %.2f px\n",
+              acc.angleSum / acc.runs, acc.angleWorst, acc.rectSum / acc.runs, acc.rectWorst);
+  EXPECT_LT(acc.angleSum / acc.runs, 0.01);
+}
 
 // The full sweep, run by hand (--gtest_also_run_disabled_tests): A4 pages,
 // every degree from -19 to 19, at 200, 300 and 600 dpi in 1, 8 and 24 bit,

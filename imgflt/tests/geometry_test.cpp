@@ -226,12 +226,45 @@ TEST(GeometryRotateEngine, InPlaceMatchesReferenceForDeskewAngles) {
   for (uint8_t bits : kDepths)
     for (double a : angles)
       for (bool interpolate : {false, true})
-        for (auto [w, h] : {std::pair{97u, 61u}, {40u, 150u}}) {
+        for (auto [w, h] : {std::pair{97u, 61u}, {40u, 150u}, {613u, 45u}}) {
           ImageBuffer fast = Random(w, h, bits, w + bits), slow = Random(w, h, bits, w + bits);
           const RotationMap map = MakeRotationMap(w, h, w, h, a);
           ASSERT_EQ(RotateInPlace(fast.View(), map, interpolate, FillValue(fast.View(), true)), 0);
           ASSERT_EQ(reference::RotateInPlace(slow.View(), map, interpolate, FillValue(slow.View(), true)), 0);
           EXPECT_EQ(Diff(fast.View(), slow.View()), "") << int(bits) << " bit, " << a << " rad, " << w << "x" << h;
+        }
+}
+
+// The turn cut at once to a window (deskew followed by crop) against the
+// pixel-at-a-time turn of the whole image cut afterwards: shallow turns
+// (copied in runs) and steep ones (sampled one at a time), windows touching
+// an edge or not, on every depth.
+TEST(GeometryRotateEngine, WindowMatchesTheReferenceTurnThenCut) {
+  struct Window {
+    uint32_t left, top, width, height;
+  };
+  const double angles[] = {0.33, -0.19, 0.06, -0.004};
+  const Window windows[] = {{9, 7, 121, 70}, {0, 0, 203, 13}, {150, 40, 53, 57}};
+  for (uint8_t bits : kDepths)
+    for (double a : angles)
+      for (bool interpolate : {false, true})
+        for (const Window& win : windows) {
+          const uint32_t w = 203, h = 97;
+          ImageBuffer fast = Random(w, h, bits, bits * 31 + win.left), slow = Random(w, h, bits, bits * 31 + win.left);
+          const RotationMap map = MakeRotationMap(w, h, w, h, a);
+          const uint32_t fill = FillValue(fast.View(), true);
+          ImageView cut = fast.View();
+          ASSERT_EQ(RotateInPlaceWindow(cut, map, interpolate, fill, win.left, win.top, win.width, win.height), 0);
+          ASSERT_EQ(reference::RotateInPlace(slow.View(), map, interpolate, fill), 0);
+          ASSERT_EQ(cut.width, win.width);
+          ASSERT_EQ(cut.height, win.height);
+          ImageBuffer expected = Blank(win.width, win.height, bits);
+          for (uint32_t y = 0; y < win.height; ++y)
+            for (uint32_t x = 0; x < win.width; ++x)
+              SetPixel(expected.View(), x, y, GetPixel(slow.View(), win.left + x, win.top + y));
+          EXPECT_EQ(Diff(cut, expected.View()), "")
+              << int(bits) << " bit, " << a << " rad, bilinear " << interpolate << ", window at " << win.left << ","
+              << win.top;
         }
 }
 

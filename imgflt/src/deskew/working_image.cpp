@@ -67,10 +67,12 @@ uint32_t PackRow24(uint8_t* dst, const uint8_t* s, uint32_t w, uint8_t black) no
   uint32_t i = 0;
   for (; i + 8 <= w; i += 8, s += 48) {
     const uint64_t m = DarkBytes(s, b) | uint64_t{DarkBytes(s + 16, b)} << 16 | uint64_t{DarkBytes(s + 32, b)} << 32;
-    const uint64_t t = m & (m >> 1) & (m >> 2);  // bit 6k: all three bytes of sample k dark
-    uint32_t out = 0;
-    for (uint32_t k = 0; k < 8; ++k) out |= static_cast<uint32_t>((t >> (6 * k)) & 1) << (7 - k);
-    dst[i >> 3] = static_cast<uint8_t>(out);
+    // Bit 6k: all three bytes of sample k dark; then the eight bits packed
+    // together (sample k at bit k) in three shift-or steps.
+    uint64_t t = m & (m >> 1) & (m >> 2) & 0x041041041041u;
+    t = (t | (t >> 5)) & 0x3003003003u;
+    t = (t | (t >> 10)) & 0xF00000Fu;
+    dst[i >> 3] = kBitReverse[(t | (t >> 20)) & 0xFFu];
   }
   return i;
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -236,6 +237,69 @@ void NearestRuns(const Source& src, uint8_t bits, uint8_t* d, int64_t n, int64_t
   if (bits == 1) bitsOut.Finish();
 }
 
+// Nearest samples one at a time, for turns whose runs are too short to pay
+// for finding them (the source row changes every few pixels): a plain
+// gather with no per-run work. Same pixels as NearestRuns.
+void NearestGather(const Source& src, uint8_t bits, uint8_t* d, int64_t lo, int64_t hi, int64_t X, int64_t Y,
+                   int64_t c, int64_t s) noexcept {
+  const uint8_t* const* rows = src.rows;
+  if (bits == 8) {
+    for (int64_t x = lo; x < hi; ++x, X += c, Y += s) d[x] = rows[Y >> kFracBits][X >> kFracBits];
+    return;
+  }
+  if (bits == 24) {
+    // Four bytes at a time where the fourth is still the source row's and
+    // the next pixel overwrites it in the output; the last pixel exact.
+    const int64_t lastColumn = src.w - 1;
+    uint8_t* o = d + 3 * lo;
+    for (int64_t x = lo; x + 1 < hi; ++x, X += c, Y += s, o += 3) {
+      const int64_t sx = X >> kFracBits;
+      const uint8_t* p = rows[Y >> kFracBits] + 3 * sx;
+      if (sx < lastColumn) {
+        std::memcpy(o, p, 4);
+      } else {
+        o[0] = p[0], o[1] = p[1], o[2] = p[2];
+      }
+    }
+    if (lo < hi) {
+      const uint8_t* p = rows[Y >> kFracBits] + 3 * (X >> kFracBits);
+      o[0] = p[0], o[1] = p[1], o[2] = p[2];
+    }
+    return;
+  }
+  // 1 bit: the row is clear from lo on; whole bytes are gathered and stored.
+  int64_t x = lo;
+  for (; x < hi && (x & 7) != 0; ++x, X += c, Y += s) {
+    const int64_t sx = X >> kFracBits;
+    d[x >> 3] |= static_cast<uint8_t>(((rows[Y >> kFracBits][sx >> 3] >> (7 - (sx & 7))) & 1u) << (7 - (x & 7)));
+  }
+  for (; x + 8 <= hi; x += 8) {
+    uint32_t acc = 0;
+    for (int k = 0; k < 8; ++k, X += c, Y += s) {
+      const int64_t sx = X >> kFracBits;
+      acc = (acc << 1) | ((rows[Y >> kFracBits][sx >> 3] >> (7 - (sx & 7))) & 1u);
+    }
+    d[x >> 3] = static_cast<uint8_t>(acc);
+  }
+  for (; x < hi; ++x, X += c, Y += s) {
+    const int64_t sx = X >> kFracBits;
+    d[x >> 3] |= static_cast<uint8_t>(((rows[Y >> kFracBits][sx >> 3] >> (7 - (sx & 7))) & 1u) << (7 - (x & 7)));
+  }
+}
+
+// Runs shorter than this many pixels on average (8192 / |s|) are gathered
+// pixel by pixel instead.
+constexpr int64_t kShortRun = 12;
+
+// Nearest samples of a turn below 90 degrees: runs, or one at a time.
+void Nearest(const Source& src, uint8_t bits, uint8_t* d, int64_t n, int64_t lo, int64_t hi, int64_t X, int64_t Y,
+             int64_t c, int64_t s) noexcept {
+  if (std::abs(s) * kShortRun > kOne)
+    NearestGather(src, bits, d, lo, hi, X, Y, c, s);
+  else
+    NearestRuns(src, bits, d, n, lo, hi, X, Y, c, s);
+}
+
 // Sets or clears bits [x0, x1) of a row.
 void FillBits(uint8_t* d, int64_t x0, int64_t x1, bool set) noexcept {
   for (; x0 < x1 && (x0 & 7) != 0; ++x0)
@@ -265,7 +329,7 @@ void RotateRow(const Source& src, uint8_t bits, uint8_t* d, uint32_t n, int64_t 
     if (bits == 1) {
       std::memset(d, 0, (size_t{n} + 7) / 8);
       FillBits(d, 0, lo, fill & 1);
-      NearestRuns(src, bits, d, n, lo, hi, X, Y, c, s);
+      Nearest(src, bits, d, n, lo, hi, X, Y, c, s);
       FillBits(d, hi, n, fill & 1);
       return;
     }
@@ -278,7 +342,7 @@ void RotateRow(const Source& src, uint8_t bits, uint8_t* d, uint32_t n, int64_t 
     } else {
       for (int64_t x = 0; x < lo; ++x) d[3 * x] = f0, d[3 * x + 1] = f1, d[3 * x + 2] = f2;
     }
-    NearestRuns(src, bits, d, n, lo, hi, X, Y, c, s);
+    Nearest(src, bits, d, n, lo, hi, X, Y, c, s);
     if (flat) {
       std::memset(d + hi * bpp, f0, static_cast<size_t>((n - hi) * bpp));
     } else {
@@ -456,10 +520,11 @@ int32_t RotateInPlaceWindow(ImageView& image, const RotationMap& map, bool inter
   const uint32_t band = static_cast<uint32_t>(std::min<int64_t>(reach + 2, h));
 
   std::vector<const uint8_t*> rows;
-  std::vector<uint8_t> saved;
+  // Every slot is written before it is read: no need to clear the ring.
+  std::unique_ptr<uint8_t[]> saved;
   try {
     rows.resize(h);
-    saved.resize(size_t{band} * image.stride);
+    saved = std::make_unique_for_overwrite<uint8_t[]>(size_t{band} * image.stride);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
@@ -475,7 +540,7 @@ int32_t RotateInPlaceWindow(ImageView& image, const RotationMap& map, bool inter
     // The original row moves to the ring first, for this row and the rows
     // below that still sample it; the slot it takes held a row no later
     // output can reach.
-    uint8_t* slot = saved.data() + size_t{y % band} * image.stride;
+    uint8_t* slot = saved.get() + size_t{y % band} * image.stride;
     std::memcpy(slot, image.Row(y), image.stride);
     rows[y] = slot;
     if (y < top) continue;
