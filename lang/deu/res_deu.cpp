@@ -220,6 +220,7 @@ constexpr VistelResString kStrings[] = {
     {502, "Dateiname"},
     {503, "Seite"},
     {506, "Dateiname"},
+    {533, "Nach Bildtyp"},
     {509, "Dateiliste"},
     {535, "Seite speichern unter"},
     {57345, "Bereit"},

@@ -228,6 +228,7 @@ constexpr VistelResString kStrings[] = {
     {502, "File name"},
     {503, "Page"},
     {506, "File name"},
+    {533, "Depends on Image Type"},
     {509, "File List"},
     {535, "Save Page As"},
     // The print dialog's range choices and the status text while printing.

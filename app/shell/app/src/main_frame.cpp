@@ -44,6 +44,8 @@
 #include "view/image_crop_exec_dlg.h"
 #include "view/blank_page_skip.h"
 #include "view/image_print.h"
+#include "scan/scan_naming.h"
+#include <filesystem>
 #include "settings/app_setting_sheet.h"
 #include "settings/user_patch_dlg.h"
 #include <QPrinter>
@@ -58,7 +60,8 @@ namespace {
 constexpr const char* kAplIFLibrary = "BelvAplIF.dll";
 constexpr const char* kAplIFEntry = "AplIFGetGlobalDataPtr";
 constexpr uint32_t kIdsFileName = 111, kIdsPage = 112;
-constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F;
+constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F, kMsgScanFailed = 0x12;
+constexpr uint32_t kIdsByImageType = 533;
 // The title buffer of the frame holds 128 characters.
 constexpr size_t kTitleChars = 127;
 constexpr int kViewPopup = 4;
@@ -231,8 +234,12 @@ void CMainFrame::BuildCommands() {
   }
   commands_.Set(cmd::kExit, {[this] { close(); }, always, {}});
 
-  commands_.Set(cmd::kScan, {{}, [this] { return ScanRule(); }, {}});
-  commands_.Set(cmd::kPreScan, {[this] { prescan_ = true; }, [this] { return ScanRule(); }, {}});
+  commands_.Set(cmd::kScan, {[this] { OnScan(); }, [this] { return ScanRule(); }, {}});
+  commands_.Set(cmd::kPreScan, {[this] {
+                                  prescan_ = true;
+                                  OnScan();
+                                },
+                                [this] { return ScanRule(); }, {}});
   commands_.Set(cmd::kScanSetting, {[this] { aplif_->ScanSettingForAPL(); }, [this] { return ScanRule(); }, {}});
   commands_.Set(cmd::kScanSettingList,
                 {[this] { aplif_->ScanSettingListDlg(); }, [this] { return ScanSettingListRule(); }, {}});
@@ -580,6 +587,183 @@ void CMainFrame::OnCrop() {
   cropDialog_->show();
 }
 
+// ---- scanning ----------------------------------------------------------------------
+
+namespace {
+// The frame that runs the scan in progress, for the interface's callback.
+CMainFrame* g_scanFrame = nullptr;
+}  // namespace
+
+// The interface's page callback: the page event goes to the main window as
+// a synchronous message; a refused page stops the scan.
+int32_t CMainFrame::ScanCallback(const void* record) {
+  if (!g_scanFrame || !record) return -1;
+  const auto* e = static_cast<const APLIF_PAGE_EVENT*>(record);
+  ScanPageEvent event;
+  if (e->fileReady != 0) {
+    char file[APLIF_FILE_NAME_SIZE] = {};
+    if (g_scanFrame->aplif_->GetFileName(file, sizeof file) > 0) event.path = file;
+  }
+  event.attribute = e->attribute;
+  event.fileType = e->fileType;
+  event.pageInFile = e->pageInFile;
+  const intptr_t answer = platform::SendWindowMessage(g_scanFrame->windowId_, kMsgPageEvent, 0,
+                                                      reinterpret_cast<intptr_t>(&event));
+  return answer == 0 ? -1 : 0;
+}
+
+intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  if (event.path.empty()) return 0;
+  int newFile = 0;
+  if (!model.AddScanPage(event.path, event.attribute, event.fileType, &newFile)) return 0;
+  ++scanPages_;
+  // The pane the page belongs in shows it at once, fitted.
+  view::CBelvAppView* pane = Pane(model.ScanPageView(event.attribute));
+  if (pane) {
+    pane->LoadImage(event.path, std::max(1, event.pageInFile));
+    pane->SetPage(scanPages_);
+    pane->Fit(view::FitKind::kWindow);
+    pane->SetCaption(QString::number(scanPages_));
+    if (model.ScanPageView(event.attribute) == 0)
+      for (int v = 1; v < shell::CSplitterWndEx::kPaneCount; ++v)
+        if (view::CBelvAppView* other = Pane(v)) other->ClearImage();
+  }
+  doc.SetCounters(model.Total(), std::max(1, doc.FirstPage()));
+  if (newFile && fileList_) fileList_->Fill(model, doc.PairDisplay());
+  return 1;
+}
+
+void CMainFrame::OnScan() {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  shell::AppSettings& settings = app_.Settings();
+  const bool prescan = prescan_;
+  auto endScan = [&] {
+    prescan_ = false;
+    model.SetLastScanWasPrescan(prescan);
+    commands_.Update();
+  };
+  if (!aplif_ || aplif_->EntryEventFunc(&CMainFrame::ScanCallback, 0) < 0) {
+    prescan_ = false;
+    return;
+  }
+  const int active = doc.ActiveView();
+  model.RememberFiles(active >= 0 ? model.Slot(active).side : 1, doc.ActivePage());
+  const int mode = prescan ? 4 : JobMode() ? 2 : 1;
+  if (!model.Finish(true)) {
+    endScan();
+    return;
+  }
+  // The target: the naming dialog, or the working folder's scan output.
+  std::string folder, name, extension;
+  int32_t fileType = 0, digits = 0, initial = 0, multi = 1, overwrite = 0;
+  if (prescan || mode == 2) {
+    folder = model.WorkFolder();
+    name = "VEXO_TEMP";
+    extension = "tif";
+  } else {
+    const ScanNaming naming = scanNamingDialog ? scanNamingDialog() : RunScanNamingDialog();
+    if (!naming.accepted) {
+      doc.ShowReopened(model.ReopenFiles());
+      endScan();
+      return;
+    }
+    folder = naming.folder;
+    name = naming.name;
+    extension = naming.extension;
+    fileType = naming.fileType;
+    digits = naming.digits;
+    initial = naming.initialNumber;
+    multi = naming.singlePage ? 0 : 1;
+    overwrite = naming.singlePage && naming.overwrite ? 1 : 0;
+  }
+  const SaveSettings comp = SaveSettingsNow();
+  const EACH_FILETYPE types{settings.binFileType, settings.gr4FileType, settings.gr8FileType, settings.crFileType};
+  if (aplif_->SetScanFileInfoForApl(folder.c_str(), name.c_str(), extension.c_str(), overwrite, fileType, digits,
+                                    initial, comp.compTiff1Bit, comp.compTiff4Bit, comp.compTiff8Bit,
+                                    comp.compTiff24Bit, comp.jpegQuality, &types, multi) < 0) {
+    doc.ShowReopened(model.ReopenFiles());
+    endScan();
+    return;
+  }
+  if (!prescan && mode == 1) settings.scanFilePath = folder;
+  // The document empties; pages arrive one by one.
+  doc.CloseDocument();
+  model.ResetScanFiles();
+  scanPages_ = 0;
+  g_scanFrame = this;
+  SetScanning(true);
+  LockUI();
+  char jobFolder[APLIF_JOB_FOLDER_SIZE] = {};
+  const int32_t result = aplif_->ScanExecForVEXO(mode, prescan ? 1 : 0, 1, 0, 1, jobFolder,
+                                                  settings.supportContinueforJobScan ? 1 : 0);
+  UnlockUI();
+  SetScanning(false);
+  g_scanFrame = nullptr;
+  if (result == 1 && scanPages_ == 0) {
+    doc.ShowReopened(model.ReopenFiles());
+  } else if (model.Total() > 0) {
+    // The pages received, from the screen that shows the last one.
+    doc.SetCounters(model.Total(), model.FirstPageOfScreen(model.Total()));
+    model.FillViewSlots(doc.FirstPage());
+    doc.RefreshViews();
+    if (fileList_) fileList_->Fill(model, doc.PairDisplay());
+    doc.GoToPage(model.Total(), 0, true);
+  }
+  if (result < 0 && result != 1) {
+    // The interface tells what failed in its status; the program reports
+    // that the scan did not complete.
+    msg::Messages().ShowMessage(kMsgScanFailed, false);
+  }
+  endScan();
+}
+
+CMainFrame::ScanNaming CMainFrame::RunScanNamingDialog() {
+  shell::AppSettings& settings = app_.Settings();
+  const std::string byType = res::StringText(kIdsByImageType);
+  char entry[128];
+  std::snprintf(entry, sizeof entry, "|%s(*.*)|*.*", byType.c_str());
+  const std::string filter = std::string("TIFF File (*.tif)|*.tif|PDF File (*.pdf)|*.pdf|Bitmap File (*.bmp)|*.bmp|"
+                                         "Jpeg File (*.jpg)|*.jpg") + entry + "||";
+  if (settings.scanFilePath.empty()) settings.scanFilePath = platform::ProgramFolder() + "Image";
+  scan::CVEXOSimpleScanExecFileDlg dialog(filter, settings.scanFilePath + "/", this);
+  const shell::ScanSaveOptions& o = settings.scanSave;
+  dialog.SetOptions({o.overWriteCheck, o.filePageMode, o.initialNumber, o.digit},
+                    {settings.binFileType, settings.gr4FileType, settings.gr8FileType, settings.crFileType});
+  dialog.SetWorkingFile(app_.Document().Model().WorkFolder(), nullptr);
+  // The entry of the type used last (codes 0, 3, 1, 2, −1 in list order).
+  static constexpr int kCodes[] = {0, 3, 1, 2, -1};
+  int entryIndex = 0;
+  for (int i = 0; i < 5; ++i)
+    if (kCodes[i] == settings.scanFileExt) entryIndex = i;
+  dialog.SelectEntry(entryIndex);
+  ScanNaming naming;
+  if (dialog.exec() != QDialog::Accepted) return naming;
+  const scan::NamingOptions chosen = dialog.Options();
+  settings.scanSave = {chosen.overWriteCheck, chosen.filePageMode, chosen.initialNumber, chosen.digit};
+  settings.binFileType = dialog.Types().bw;
+  settings.gr4FileType = dialog.Types().gray16;
+  settings.gr8FileType = dialog.Types().gray256;
+  settings.crFileType = dialog.Types().color;
+  settings.scanFileExt = dialog.FileTypeCode();
+  naming.accepted = true;
+  naming.singlePage = dialog.SinglePage();
+  naming.overwrite = dialog.OverwriteWarning();
+  naming.fileType = dialog.FileTypeCode();
+  naming.digits = dialog.Digits();
+  naming.initialNumber = dialog.InitialNumber();
+  // The interface numbers single pages itself: it gets the name without them.
+  const std::filesystem::path out(dialog.OutputPathName());
+  naming.folder = out.parent_path().string() + "/";
+  naming.extension = out.has_extension() ? out.extension().string().substr(1) : std::string();
+  naming.name = out.stem().string();
+  if (naming.singlePage && int(naming.name.size()) >= naming.digits)
+    naming.name.resize(naming.name.size() - size_t(naming.digits));
+  return naming;
+}
+
 void CMainFrame::OnAppSetting() {
   CBelvAppDoc& doc = app_.Document();
   std::string workFolder = app_.WorkFolder();
@@ -805,8 +989,10 @@ void CMainFrame::UnlockUI() {
 
 // ---- messages, help, closing --------------------------------------------------
 
-intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t, intptr_t) {
+intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t, intptr_t lParam) {
   switch (message) {
+    case kMsgPageEvent:
+      return OnScanPage(*reinterpret_cast<const ScanPageEvent*>(lParam));
     case kMsgOwnerQuery:
       return 1;
     case kMsgStandbyRefused:

@@ -547,6 +547,53 @@ TEST_F(AppTest, CropDialogCropsTheDraggedRectangle) {
   app.ExitInstance();
 }
 
+// Scan from the virtual sheet feeder: the pages land in the named file and
+// show as they arrive; the working file is that file afterwards.
+TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=3\n");
+  const std::string feeder = program.File("feeder/");
+  fs::create_directories(feeder);
+  for (int p = 1; p <= 3; ++p)
+    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 400, 560), 75), zoimg::kOk);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  ASSERT_TRUE(app.InitInstance({"Vistel"}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  const std::string out = program.File("scans/");
+  fs::create_directories(out);
+  f.scanNamingDialog = [&] {
+    CMainFrame::ScanNaming n;
+    n.accepted = true;
+    n.folder = out;
+    n.name = "batch";
+    n.extension = "tif";
+    return n;
+  };
+  ASSERT_TRUE(f.Commands().IsEnabled(cmd::kScan));
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  CBelvAppDoc& doc = app.Document();
+  EXPECT_EQ(zoimg::GetTotalPage(out + "batch.tif"), 3);
+  EXPECT_EQ(doc.Total(), 3);
+  EXPECT_FALSE(f.Scanning());
+  EXPECT_TRUE(f.UiEnabled());
+  EXPECT_EQ(f.FileList()->List()->Rows().size(), 1u);
+  EXPECT_EQ(f.Panes()->View(4)->Page(), 3) << "four panes fill the top row first: page 3 is bottom left";
+  EXPECT_TRUE(presenter.Codes().empty());
+  if (const char* shots = std::getenv("VISTEL_SCREENSHOT_DIR"); shots && *shots) {
+    fs::create_directories(shots);
+    QApplication::processEvents();
+    f.grab().save(QStringLiteral("%1/main_window_after_scan.png").arg(shots));
+  }
+  // A cancelled naming scans nothing and keeps the working file.
+  f.scanNamingDialog = [] { return CMainFrame::ScanNaming{}; };
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  EXPECT_EQ(doc.Total(), 3);
+  f.close();
+  app.ExitInstance();
+}
+
 // Pairs: each page takes two panes, the "-C" side first.
 TEST_F(AppTest, OpensPairsSideBySide) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");

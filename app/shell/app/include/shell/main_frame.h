@@ -121,6 +121,18 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // Runs the open dialog (tests may script it).
   std::function<OpenChoice()> openDialog;
 
+  // What the scan naming dialog answered: the interface's naming values.
+  struct ScanNaming {
+    bool accepted = false;
+    std::string folder, name, extension;  // folder ends in '/'; name without the number
+    bool singlePage = false, overwrite = false;
+    int32_t fileType = 0, digits = 0, initialNumber = 0;
+  };
+  // Runs the scan naming dialog (tests may script it).
+  std::function<ScanNaming()> scanNamingDialog;
+  // Scan and PreScan (the prescan flag set first).
+  void OnScan();
+
   // Open File: from the command line's list, or through the open dialog.
   void OnFileOpen();
   // Go To Page: the dialog, then the page.
@@ -159,6 +171,14 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   bool ScanSettingListRule();
   void ToggleBar(QToolBar* bar);
   void WireViews();
+  ScanNaming RunScanNamingDialog();
+  // A page event of a scan (message 0x511); 0 refuses the page.
+  struct ScanPageEvent {
+    std::string path;
+    int32_t attribute = 0, fileType = 0, pageInFile = 1;
+  };
+  intptr_t OnScanPage(const ScanPageEvent& event);
+  static int32_t ScanCallback(const void* record);
   SaveSettings SaveSettingsNow() const;
   OpenChoice RunOpenDialog();
   void ShowPagePopup(QPoint globalPos);
@@ -189,6 +209,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   QPointer<QDialog> cropDialog_;
   std::unique_ptr<QPrinter> printer_;  // keeps the printer chosen and its setup
   int32_t toolkitUnit_ = 0;
+  int scanPages_ = 0;  // page events of the scan in progress
 
   int editState_ = 0;
   bool prescan_ = false;
