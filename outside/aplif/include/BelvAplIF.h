@@ -368,6 +368,8 @@ struct CAplIFData {
    * error), APLIF_ERR_BAD_ARGUMENT (no callback, no naming, unknown mode),
    * APLIF_ERR_NOT_AVAILABLE (replace, insert and job division are not
    * offered yet), APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED.
+   * Every page is straightened and cut to the paper by the filter library
+   * (a page it refuses is kept as it came) before it is written.
    * The virtual sheet feeder feeds the image files of $VISTEL_FEEDER_DIR, or
    * of the program folder's "Feeder" folder, or generated sheets. */
   int32_t ScanExecForVEXO(int32_t scanMode, int32_t flag, int32_t param1, int32_t param2, int32_t param3,

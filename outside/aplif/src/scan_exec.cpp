@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "Hux_ImgFlt.h"
 #include "ZoImgFileIO.h"
+#include "platform/global_memory.h"
 #include "ZoScan.h"
 #include "dialogs.h"
 #include "instance.h"
@@ -72,6 +74,49 @@ zoscan::ColorMode ModeOf(int32_t imageType) {
     case APL_IMAGE_COLOR: return zoscan::ColorMode::kColor;
     default: return zoscan::ColorMode::kLineart;  // the two-stream types deliver their black and white stream
   }
+}
+
+// Straightens the page and cuts it to the paper with the filter library;
+// a page the library refuses is kept as it came.
+void Straighten(zoimg::PageImage& page) {
+  HUX_IMG_FILTER_PARAM prm{};
+  prm.verNo = 9;
+  prm.binaryMode = IMG_FLT_BINARY_OFF;
+  prm.detectedAngle = 0xFFFF;
+  for (int i = 0; i < 256; ++i) prm.gamma_r[i] = prm.gamma_g[i] = prm.gamma_b[i] = uint8_t(i);
+  prm.deskew = IMG_FLT_ON;
+  prm.crop = IMG_FLT_ON;
+  HUX_IMG_INF inf{};
+  inf.pOrgImg = page.pixels.data();
+  inf.dwWidth = uint32_t(page.width);
+  inf.dwHeight = uint32_t(page.height);
+  inf.bitsPixel = uint8_t(page.bitsPerPixel);
+  inf.dataDIB = IMG_FLT_OFF;
+  inf.dataUpDown = IMG_FLT_UPDOWN_NORMAL;
+  inf.orderRGB = IMG_FLT_COLOR_BGR;
+  inf.inLineAlign = inf.outLineAlign = IMG_FLT_MEM_BNDRY32;
+  inf.imgDpiX = uint32_t(page.xDpi);
+  inf.imgDpiY = uint32_t(page.yDpi);
+  if (HUX_ImgFlt_Execute(&inf, &prm) != 0) {
+    if (inf.hOutBuff) GlobalFree(inf.hOutBuff);
+    return;
+  }
+  if (inf.bitsPixel != page.bitsPerPixel) {
+    if (inf.hOutBuff) GlobalFree(inf.hOutBuff);
+    return;
+  }
+  const size_t stride = ((size_t(inf.dwWidth) * inf.bitsPixel + 31) / 32) * 4;
+  const size_t bytes = stride * inf.dwHeight;
+  if (inf.outBuffKind == IMG_FLT_MEMAREA_NEW && inf.hOutBuff) {
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(inf.hOutBuff));
+    if (data && GlobalSize(inf.hOutBuff) >= bytes) page.pixels.assign(data, data + bytes);
+    GlobalUnlock(inf.hOutBuff);
+    GlobalFree(inf.hOutBuff);
+  } else {
+    page.pixels.resize(bytes);
+  }
+  page.width = int32_t(inf.dwWidth);
+  page.height = int32_t(inf.dwHeight);
 }
 
 }  // namespace
@@ -136,6 +181,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
       continue;
     }
     if (w != zoscan::kOk) break;
+    Straighten(sheet.image);
     const int bits = sheet.image.bitsPerPixel;
     const int32_t type = PageFileType(info, bits);
     // One multi-page file, or a numbered file a page.

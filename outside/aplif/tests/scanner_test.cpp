@@ -141,6 +141,40 @@ TEST_F(AplIF, ScansTheFeederIntoTheNamedFilesAndAnnouncesEachPage) {
   EXPECT_EQ(data->GetFileName(file, sizeof file), APLIF_ERR_NO_PAGE);
 }
 
+// Generated sheets lie skewed on a dark backing: the pages written are
+// straightened and cut to the paper, so their corners are paper, not backing.
+TEST_F(AplIF, ScannedPagesAreStraightenedAndCutToThePaper) {
+  ASSERT_EQ(Init(), APLIF_OK);
+  g_data = data;
+  const std::string empty = dir.File("empty/");
+  std::filesystem::create_directories(empty);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", empty);
+  ASSERT_EQ(data->EntryEventFunc(&RecordPage, 0), APLIF_OK);
+  const EACH_FILETYPE types{0, 0, 2, 2};
+  ASSERT_EQ(data->SetScanFileInfoForApl(dir.Path().c_str(), "gen", "tif", 0, 0, 4, 1, 2, 0, 0, 0, 75, &types, 1),
+            APLIF_OK);
+  g_events.clear();
+  g_files.clear();
+  char folder[APLIF_JOB_FOLDER_SIZE] = "";
+  ASSERT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), 0);
+  ASSERT_FALSE(g_events.empty());
+  zoimg::PageImage page;
+  ASSERT_EQ(zoimg::ReadPage(dir.File("gen.tif"), 1, &page), zoimg::kOk);
+  ASSERT_EQ(page.bitsPerPixel, 1);
+  // The black in a 16 × 16 block near each corner, 24 pixels (3 mm) in: the
+  // cut may leave a sliver of backing of a few pixels along an edge.
+  auto dark = [&](int x0, int y0) {
+    int black = 0;
+    for (int y = y0; y < y0 + 16; ++y)
+      for (int x = x0; x < x0 + 16; ++x)
+        black += (page.pixels[size_t(y) * page.Stride() + size_t(x / 8)] >> (7 - x % 8)) & 1;
+    return black;
+  };
+  const int w = page.width, h = page.height;
+  for (auto [x, y] : {std::pair{24, 24}, {w - 40, 24}, {24, h - 40}, {w - 40, h - 40}})
+    EXPECT_LT(dark(x, y), 64) << "corner " << x << "," << y << " of " << w << "x" << h;
+}
+
 TEST_F(AplIF, ScanHandOverArgumentsAreChecked) {
   ASSERT_EQ(Init(), APLIF_OK);
   const EACH_FILETYPE types{0, 0, 2, 2};
