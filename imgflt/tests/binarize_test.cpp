@@ -76,7 +76,7 @@ ImageView Flat(ImageBuffer& b, uint8_t value) {
   return b.View();
 }
 
-constexpr uint32_t kSizes[][2] = {{1, 8}, {7, 9}, {8, 8}, {9, 16}, {16, 17}, {17, 23}, {40, 8}, {101, 37}};
+constexpr uint32_t kSizes[][2] = {{1, 8}, {7, 9}, {8, 8}, {9, 16}, {14, 20}, {15, 19}, {16, 17}, {17, 23}, {40, 8}, {101, 37}, {130, 41}, {263, 30}};
 
 TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
   uint32_t seed = 1;
@@ -126,6 +126,20 @@ TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
               << "dynamic threshold level " << int(level) << (tbl ? " (table)" : "") << " at " << int(bits) << " bit";
         }
   }
+}
+
+// The fast dynamic threshold decides by a per-mean limit; every white
+// limit, with smooth and with noisy pages (means from low to high).
+TEST(BinarizeMethods, DynamicThresholdMatchesForEveryWhiteLimit) {
+  for (uint32_t white = 0; white < 256; ++white)
+    for (uint8_t clamp : {0, 60}) {
+      ImageBuffer page = white % 2 ? Page(41, 26, white) : Random(41, 26, 8, white);
+      ImageBuffer fast = Bits(41, 26), slow = Bits(41, 26);
+      const DthSettings s{clamp, static_cast<uint8_t>(white)};
+      ASSERT_EQ(DynamicThreshold(page.View(), s, fast.View()), 0);
+      reference::DynamicThreshold(page.View(), s, slow.View());
+      ASSERT_EQ(Diff(fast.View(), slow.View()), "") << "white limit " << white << " clamp " << int(clamp);
+    }
 }
 
 TEST(BinarizeMethods, ThresholdEnds) {

@@ -2,6 +2,7 @@
 // dither matrices, the dynamic threshold and the sub-area diffusion. Each
 // has a straightforward twin in reference.cpp that the tests hold it to.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,68 @@ inline void PackRow(uint8_t* out, uint32_t width, IsBlack black) noexcept {
     uint32_t byte = 0;
     for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (x + k < width && black(x + k) ? 1u : 0u);
     out[x >> 3] = static_cast<uint8_t>(byte);
+  }
+}
+
+// Whether value v is black under local mean m: a value under the floor
+// (35 m + 50) / 100 stays as it is, any other is normalized to
+// min(255, (255 v + m / 2) / m) (0 for m = 0); black is below the white
+// limit. v < floor is 100 v + 50 <= 35 m, floor(a / m) < white is
+// a < white m.
+inline bool DthBlack(uint32_t v, uint32_t m, uint32_t white) noexcept {
+  if (100 * v + 50 <= kDthFloorPercent * m) return v < white;
+  if (m == 0) return white > 0;
+  return 255 * v + m / 2 < white * m;
+}
+
+// For every mean, the last value that comes out black, for a white limit
+// above 0 (value 0 is then black under every mean). The black values of one
+// mean are always 0 ... last: under the floor black is v < white, above it
+// 255 v + m / 2 < white m, which grows with v and implies v < white.
+std::array<uint8_t, 256> LastBlack(uint32_t white) noexcept {
+  std::array<uint8_t, 256> t{};
+  for (uint32_t m = 0; m < 256; ++m) {
+    uint32_t lo = 1, hi = 256;  // first value that is not black
+    while (lo < hi) {
+      const uint32_t mid = (lo + hi) / 2;
+      if (DthBlack(mid, m, white)) lo = mid + 1; else hi = mid;
+    }
+    t[m] = static_cast<uint8_t>(lo - 1);
+  }
+  return t;
+}
+
+// Each window's limit to its even column and the odd one after it. Kept
+// scalar: vectorized, the table lookups become emulated gathers, slower.
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-tree-vectorize")]]
+#endif
+void SpreadLimits(const uint16_t* windows, uint32_t count, uint32_t area, const uint8_t* last,
+                  uint8_t* pairs) noexcept {
+  if (area == 256) {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+    for (uint32_t k = 0; k < count; ++k) pairs[2 * k] = pairs[2 * k + 1] = last[windows[k] >> 8];
+  } else {
+    for (uint32_t k = 0; k < count; ++k) pairs[2 * k] = pairs[2 * k + 1] = last[windows[k] / area];
+  }
+}
+
+// Packs 0/1 bytes, eight a byte, the first one in the high bit; reads
+// whole groups of eight (the caller pads `ones` to a multiple of eight).
+inline void PackBytes(const uint8_t* ones, uint32_t width, uint8_t* out) noexcept {
+  for (uint32_t x = 0; x < width; x += 8) {
+    uint64_t v;
+    std::memcpy(&v, ones + x, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Byte i lands on bit 63 - i of the product, the other partial
+      // products on distinct lower bits (no carries).
+      out[x >> 3] = static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
+    } else {
+      out[x >> 3] = static_cast<uint8_t>(ones[x] << 7 | ones[x + 1] << 6 | ones[x + 2] << 5 | ones[x + 3] << 4 |
+                                         ones[x + 4] << 3 | ones[x + 5] << 2 | ones[x + 6] << 1 | ones[x + 7]);
+    }
   }
 }
 
@@ -181,19 +244,23 @@ void Dither(const ImageView& src, const Matrix& m, const ImageView& dst) noexcep
   }
 }
 
-int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const ImageView& dst) noexcept {
+IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const ImageView& dst) noexcept {
   const uint32_t w = src.width, h = src.height;
   if (h < kDthMinRows) return IMG_FLT_ERR_MEMORY;
   // A 4-bit source is read as 16 x nibble; it is widened once.
   std::vector<uint8_t> wide;
-  std::vector<uint16_t> columns;
-  std::vector<uint32_t> prefix;
-  std::vector<uint16_t> means;
+  // Every running sum fits 16 bits (a window is at most 16 x 16 x 255), so
+  // the row loops below run eight or more columns per instruction.
+  std::vector<uint16_t> columns, pairs, quads, windows;
+  std::vector<uint8_t> limits;
   std::vector<uint8_t> black;
+  const size_t half = size_t{w} / 2 + 8;
   try {
-    columns.assign(w, 0);
-    prefix.assign(size_t{w} + 1, 0);
-    means.assign(w, 0);
+    columns.assign(size_t{w} + 1, 0);
+    pairs.assign(half, 0);
+    quads.assign(half, 0);
+    windows.assign(half, 0);
+    limits.assign(w, 0);
     black.assign(size_t{w} + 8, 0);
     if (src.bitsPixel == 4) wide.assign(size_t{w} * h, 0);
   } catch (...) {
@@ -211,72 +278,68 @@ int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const Imag
     grey.bitsPixel = 8;
   }
   const uint8_t clampValue = st.clamp;
-  const int32_t white = st.whiteLimit;
-  auto addRow = [&](uint32_t r, bool add) {
+  uint16_t* c = columns.data();
+  for (uint32_t r = 0; r < kDthHalf - 1 && r < h; ++r) {
     const uint8_t* s = grey.Row(r);
-    uint16_t* c = columns.data();
-    if (add) {
-      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(s[x], clampValue));
-    } else {
-      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] - std::max(s[x], clampValue));
-    }
-  };
-  for (uint32_t r = 0; r < kDthHalf - 1 && r < h; ++r) addRow(r, true);
+    for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(s[x], clampValue));
+  }
   // Columns whose window is whole across: x - 8 >= 0 and x + 7 < w.
   const uint32_t innerBegin = kDthHalf;
   const uint32_t innerEnd = w >= 2 * kDthHalf - 1 ? w - (kDthHalf - 1) : kDthHalf;  // exclusive
+  // Pairs of columns 2j, 2j + 1; window k (of even column 2k + 8) is pairs
+  // k ... k + 7, summed as two quads of two doubles.
+  const uint32_t pairCount = w / 2;
+  const uint32_t windowCount = innerEnd > innerBegin ? (innerEnd - innerBegin + 1) / 2 : 0;
+  uint16_t* P = pairs.data();
+  uint16_t* Q = quads.data();
+  uint16_t* W = windows.data();
+  uint8_t* L = limits.data();
+  uint8_t* b = black.data();
+  if (st.whiteLimit == 0) {  // nothing is below the limit
+    for (uint32_t y = 0; y < h; ++y) std::memset(dst.Row(y), 0, dst.UsedRowBytes());
+    return 0;
+  }
+  const std::array<uint8_t, 256> last = LastBlack(st.whiteLimit);
   for (uint32_t y = 0; y < h; ++y) {
-    if (y + kDthHalf - 1 < h) addRow(y + kDthHalf - 1, true);
-    if (y >= kDthHalf + 1) addRow(y - kDthHalf - 1, false);
+    // Slide the column sums: row y + 7 comes in, row y - 9 goes out.
+    const bool in = y + kDthHalf - 1 < h, out = y >= kDthHalf + 1;
+    if (in && out) {
+      const uint8_t* a = grey.Row(y + kDthHalf - 1);
+      const uint8_t* r = grey.Row(y - kDthHalf - 1);
+      for (uint32_t x = 0; x < w; ++x)
+        c[x] = static_cast<uint16_t>(c[x] + std::max(a[x], clampValue) - std::max(r[x], clampValue));
+    } else if (in) {
+      const uint8_t* a = grey.Row(y + kDthHalf - 1);
+      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(a[x], clampValue));
+    } else if (out) {
+      const uint8_t* r = grey.Row(y - kDthHalf - 1);
+      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] - std::max(r[x], clampValue));
+    }
     const uint32_t top = y >= kDthHalf ? y - kDthHalf : 0;
     const uint32_t bottom = std::min(h - 1, y + kDthHalf - 1);
     const uint32_t rows = bottom - top + 1;
-    // Window sums from the prefix sums of the column sums.
-    uint32_t* P = prefix.data();
-    for (uint32_t x = 0; x < w; ++x) P[x + 1] = P[x] + columns[x];
-    uint16_t* M = means.data();
-    if (rows == 2 * kDthHalf) {
-      // Interior: the mean of each even column serves the odd one after it.
-      for (uint32_t x = innerBegin; x < innerEnd; x += 2) {
-        const uint16_t m = static_cast<uint16_t>((P[x + kDthHalf] - P[x - kDthHalf]) >> 8);
-        M[x] = m;
-        if (x + 1 < w) M[x + 1] = m;  // an odd column past the interior is redone below
-      }
-    } else {
-      for (uint32_t x = innerBegin; x < innerEnd; ++x) {
-        const uint32_t e = x & ~1u;
-        M[x] = static_cast<uint16_t>((P[e + kDthHalf] - P[e - kDthHalf]) / (rows * 2 * kDthHalf));
-      }
+    if (windowCount != 0) {
+      for (uint32_t j = 0; j < pairCount; ++j) P[j] = static_cast<uint16_t>(c[2 * j] + c[2 * j + 1]);
+      for (uint32_t j = 0; j + 1 < pairCount; ++j) Q[j] = static_cast<uint16_t>(P[j] + P[j + 1]);
+      for (uint32_t j = 0; j + 3 < pairCount; ++j) Q[j] = static_cast<uint16_t>(Q[j] + Q[j + 2]);
+      for (uint32_t k = 0; k < windowCount; ++k) W[k] = static_cast<uint16_t>(Q[k] + Q[k + 4]);
+      // Interior: the mean of each even column serves the odd one after it
+      // (an odd column past the interior is redone as an edge below).
+      SpreadLimits(W, windowCount, rows * 2 * kDthHalf, last.data(), L + innerBegin);
     }
     auto edge = [&](uint32_t x) {
       const uint32_t left = x >= kDthHalf ? x - kDthHalf : 0;
       const uint32_t right = std::min(w - 1, x + kDthHalf - 1);
-      M[x] = static_cast<uint16_t>(std::min<uint32_t>(255, (P[right + 1] - P[left]) / (rows * (right - left + 1))));
+      uint32_t sum = 0;
+      for (uint32_t i = left; i <= right; ++i) sum += c[i];
+      L[x] = last[std::min<uint32_t>(255, sum / (rows * (right - left + 1)))];
     };
     for (uint32_t x = 0; x < std::min(innerBegin, w); ++x) edge(x);
     for (uint32_t x = std::max(innerEnd, innerBegin); x < w; ++x) edge(x);
-    // v >= F = (35 M + 50) / 100 is normalized to min(255, (255 v + M / 2) / M)
-    // (0 for M = 0) and black below the white limit; a value under F stays
-    // and is black below the limit too. floor(a / M) < white is a < white M.
-    // Everything fits 16 bits (255 v + M / 2 <= 65152, white M <= 65025), so
-    // the loop vectorizes; v < (35 M + 50) / 100, the floor, is
-    // 100 v + 50 <= 35 M.
     const uint8_t* s = grey.Row(y);
-    uint8_t* b = black.data();
-    const uint16_t w16 = static_cast<uint16_t>(white);
-    const uint16_t zeroMeanBlack = white > 0 ? 1 : 0;
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint16_t m = M[x], v = s[x];
-      const bool under = static_cast<uint16_t>(100 * v + 50) <= static_cast<uint16_t>(kDthFloorPercent * m);
-      const uint16_t normalizedBlack =
-          m == 0 ? zeroMeanBlack : static_cast<uint16_t>(static_cast<uint16_t>(255 * v + m / 2) < static_cast<uint16_t>(w16 * m));
-      b[x] = static_cast<uint8_t>(under ? (v < w16) : normalizedBlack);
-    }
-    uint8_t* out = dst.Row(y);
-    for (uint32_t x = 0; x < w; x += 8)
-      out[x >> 3] = static_cast<uint8_t>(b[x] << 7 | b[x + 1] << 6 | b[x + 2] << 5 | b[x + 3] << 4 | b[x + 4] << 3 |
-                                         b[x + 5] << 2 | b[x + 6] << 1 | b[x + 7]);
-    // The bits past the width came from the zeroed tail of `black`.
+    for (uint32_t x = 0; x < w; ++x) b[x] = s[x] <= L[x] ? 1 : 0;
+    // The bits past the width come from the zeroed tail of `black`.
+    PackBytes(b, w, dst.Row(y));
   }
   return 0;
 }

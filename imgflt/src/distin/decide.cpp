@@ -24,6 +24,14 @@ constexpr uint16_t kMaxBlankRatio = 500;        // hundredths of a percent
 constexpr uint16_t kMaxColorRatio = 5000;       // hundredths of a percent
 constexpr uint32_t kPaperCellBase = 64;         // pixels; areas narrower sample every pixel
 
+// Set bits of each byte: std::popcount is a library call on the baseline
+// instruction set.
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
 ToneTable Identity() noexcept {
   ToneTable t{};
   for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -212,7 +220,7 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     const uint8_t* row = binary.Row(y);
     uint32_t x = x0;
     for (; x < x1 && (x & 7) != 0; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
-    for (; x + 8 <= x1; x += 8) black += static_cast<uint64_t>(std::popcount(row[x >> 3]));
+    for (; x + 8 <= x1; x += 8) black += kBitsSet[row[x >> 3]];
     for (; x < x1; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
   }
   return decide(black);
