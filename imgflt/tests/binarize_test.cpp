@@ -128,6 +128,25 @@ TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
   }
 }
 
+// Colour rows are thresholded a chunk at a time: widths that end inside,
+// at and past a chunk, both channel orders.
+TEST(BinarizeMethods, ColourThresholdAcrossChunks) {
+  uint32_t seed = 500;
+  for (uint32_t w : {1023u, 1024u, 1025u, 2051u})
+    for (uint8_t order : {kOrderRGB, kOrderBGR})
+      for (uint8_t t : {0, 90, 128, 255}) {
+        ImageBuffer src = Random(w, 3, 24, ++seed, order);
+        ImageBuffer fast = Bits(w, 3), slow = Bits(w, 3);
+        Threshold(src.View(), t, fast.View());
+        reference::Threshold(src.View(), t, slow.View());
+        ASSERT_EQ(Diff(fast.View(), slow.View()), "") << "width " << w << " threshold " << int(t);
+        for (uint32_t y = 0; y < 3; ++y)
+          for (uint32_t x = w; x < fast.View().stride * 8; ++x)
+            ASSERT_EQ(GetPixel(ImageView{fast.View().data, fast.View().stride * 8, 3, fast.View().stride, 1}, x, y), 0u)
+                << "bits past the width stay white";
+      }
+}
+
 // The fast dynamic threshold decides by a per-mean limit; every white
 // limit, with smooth and with noisy pages (means from low to high).
 TEST(BinarizeMethods, DynamicThresholdMatchesForEveryWhiteLimit) {

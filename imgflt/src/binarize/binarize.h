@@ -19,15 +19,7 @@
 
 #include "Hux_ImgFlt.h"
 #include "interface/image.h"
-
-// The row loops of the hot methods are compiled for the baseline and for
-// AVX2, and the loader picks one by the processor. Integer arithmetic only,
-// so both give the same bits.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define IMGFLT_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
-#else
-#define IMGFLT_VECTOR_CLONES
-#endif
+#include "tone/tone.h"
 
 namespace imgflt::binarize {
 

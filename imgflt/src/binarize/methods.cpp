@@ -126,6 +126,18 @@ inline void PackBytes(const uint8_t* ones, uint32_t width, uint8_t* out) noexcep
   }
 }
 
+constexpr uint32_t kThresholdChunk = 1024;  // pixels, a multiple of 8
+
+// 1 where 299 R + 587 G + 114 B <= limit, for n pixels with the outer
+// weights `w0` and `w2` by memory position.
+IMGFLT_VECTOR_CLONES void ThresholdRow24(const uint8_t* s, uint32_t n, uint32_t w0, uint32_t w2, uint32_t limit,
+                                         uint8_t* ones) noexcept {
+  for (uint32_t x = 0; x < n; ++x) {
+    const uint8_t* p = s + size_t{x} * 3;
+    ones[x] = w0 * p[0] + 587u * p[1] + w2 * p[2] <= limit ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 bool DitherMatrix(uint8_t kind, const uint8_t* custom, Matrix* out) noexcept {
@@ -180,22 +192,21 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
       });
     }
   } else if (src.bitsPixel == 24) {
-    // Per-channel weights by memory position, so the inner loop is three
-    // lookups and a compare.
-    uint32_t w0[256], w1[256], w2[256];
+    // Weights by memory position; a chunk of 0/1 bytes at a time, packed
+    // eight a byte.
     const bool bgr = src.orderRGB == kOrderBGR;
-    for (uint32_t i = 0; i < 256; ++i) {
-      w0[i] = (bgr ? 114 : 299) * i;
-      w1[i] = 587 * i;
-      w2[i] = (bgr ? 299 : 114) * i;
-    }
+    const uint32_t w0 = bgr ? 114 : 299, w2 = bgr ? 299 : 114;
     const uint32_t limit = 1000u * t;
+    uint8_t ones[kThresholdChunk + 8];
     for (uint32_t y = 0; y < src.height; ++y) {
       const uint8_t* s = src.Row(y);
-      PackRow(dst.Row(y), w, [&](uint32_t x) {
-        const uint8_t* p = s + size_t{x} * 3;
-        return w0[p[0]] + w1[p[1]] + w2[p[2]] <= limit;
-      });
+      uint8_t* out = dst.Row(y);
+      for (uint32_t x = 0; x < w; x += kThresholdChunk) {
+        const uint32_t n = std::min(kThresholdChunk, w - x);
+        ThresholdRow24(s + size_t{x} * 3, n, w0, w2, limit, ones);
+        std::memset(ones + n, 0, 8);  // the bits past the width stay white
+        PackBytes(ones, n, out + x / 8);
+      }
     }
   }
 }

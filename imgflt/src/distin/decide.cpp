@@ -32,6 +32,15 @@ constexpr std::array<uint8_t, 256> kBitsSet = [] {
   return t;
 }();
 
+constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time
+
+// Bytes of `row` at or below `limit`.
+IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* row, uint32_t n, uint8_t limit) noexcept {
+  uint32_t count = 0;
+  for (uint32_t x = 0; x < n; ++x) count += row[x] <= limit ? 1u : 0u;
+  return count;
+}
+
 ToneTable Identity() noexcept {
   ToneTable t{};
   for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -163,17 +172,18 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
       const uint8_t* row = v.Row(y);
       uint32_t n = 0;
       if (v.bitsPixel == 8) {
-        for (uint32_t x = x0; x < x1; ++x) n += row[x] <= threshold ? 1u : 0u;
+        n = CountAtMost(row + x0, x1 - x0, threshold);
       } else if (linear) {
         for (uint32_t x = x0; x < x1; ++x) {
           const uint8_t* p = row + size_t{x} * 3;
           n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
         }
       } else {
-        const uint32_t w0 = c.r == 0 ? 5016387u : 1912602u, w2 = c.r == 0 ? 1912602u : 5016387u;
-        for (uint32_t x = x0; x < x1; ++x) {
-          const uint8_t* p = row + size_t{x} * 3;
-          n += ((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24) <= threshold ? 1u : 0u;
+        uint8_t chunk[kLumaChunk];
+        for (uint32_t x = x0; x < x1; x += kLumaChunk) {
+          const uint32_t len = std::min(kLumaChunk, x1 - x);
+          tone::LumaRow(row + size_t{x} * 3, chunk, len, v.orderRGB == kOrderBGR);
+          n += CountAtMost(chunk, len, threshold);
         }
       }
       black += n;
