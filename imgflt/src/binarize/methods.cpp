@@ -40,6 +40,14 @@ std::array<std::array<int, 8>, 8> Bayer8() noexcept {
   return b;
 }
 
+constexpr int kDiffusionRows = 4;  // rows diffused side by side
+
+#if defined(__GNUC__) || defined(__clang__)
+#define IMGFLT_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define IMGFLT_ALWAYS_INLINE
+#endif
+
 // Built-in dynamic-threshold levels 0 ... 4.
 constexpr DthSettings kDthLevels[5] = {{20, 190}, {40, 190}, {60, 190}, {60, 210}, {60, 234}};
 constexpr uint32_t kDthHalf = 8;          // window rows/columns y-8 ... y+7
@@ -211,38 +219,84 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
   }
 }
 
-int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
+// Error diffusion of rows y0 ... y0 + K - 1 together. Each pixel's error
+// depends on the one before it, so one row is a chain of dependent steps;
+// K rows, each two pixels behind the row above (pixel x needs the errors
+// of pixels x - 1 ... x + 1 above), are K independent chains the processor
+// overlaps. err[r] holds what row y0 + r - 1 left (cell x + 1 for pixel
+// x, cell 0 a guard); row y0 + r writes each cell of err[r + 1] once.
+template <int K>
+void DiffuseRows(const ImageView& src, const ImageView& dst, uint32_t y0, int32_t* const* err) noexcept {
   const uint32_t w = src.width;
-  std::vector<int32_t> a, b;
+  const uint8_t* s[K];
+  uint8_t* out[K];
+  int32_t* above[K];
+  int32_t* below[K];
+  int32_t carry[K];
+  int32_t last[K], older[K];  // errors of the previous two pixels
+  uint32_t byte[K];
+  for (int r = 0; r < K; ++r) {
+    s[r] = src.Row(y0 + static_cast<uint32_t>(r));
+    out[r] = dst.Row(y0 + static_cast<uint32_t>(r));
+    above[r] = err[r];
+    below[r] = err[r + 1];
+    carry[r] = 0;
+    last[r] = older[r] = 0;
+    byte[r] = 0;
+  }
+  auto step = [&](int r, uint32_t x) IMGFLT_ALWAYS_INLINE {
+    int32_t n = s[r][x] + (above[r][x + 1] + carry[r]) / 8;
+    // Without a branch: the outcome is a coin toss on halftone areas.
+    const int32_t black = n < 128 ? 1 : 0;
+    n -= 255 & (black - 1);
+    byte[r] = byte[r] << 1 | static_cast<uint32_t>(black);
+    // Cell x (pixel x - 1 below) is complete now: 1-2-1 of the last three.
+    below[r][x] = older[r] + 2 * last[r] + n;
+    older[r] = last[r];
+    last[r] = n;
+    carry[r] = 4 * n;
+    if ((x & 7) == 7) out[r][x >> 3] = static_cast<uint8_t>(byte[r]), byte[r] = 0;
+  };
+  constexpr uint32_t lag = 2 * (K - 1);
+  const uint32_t total = w + lag;
+  // The row's last pixel also completes cell w (cell w + 1 is never read),
+  // before the row below reaches it.
+  auto checked = [&](uint32_t i) {
+    for (int r = 0; r < K; ++r) {
+      const uint32_t back = 2 * static_cast<uint32_t>(r);
+      if (i < back || i - back >= w) continue;
+      step(r, i - back);
+      if (i - back == w - 1) below[r][w] = older[r] + 2 * last[r];
+    }
+  };
+  uint32_t i = 0;
+  for (; i < std::min(lag, total); ++i) checked(i);
+  for (; i + 1 < w; ++i)
+    for (int r = 0; r < K; ++r) step(r, i - 2 * static_cast<uint32_t>(r));
+  for (; i < total; ++i) checked(i);
+  for (int r = 0; r < K; ++r)
+    if ((w & 7) != 0) out[r][w >> 3] = static_cast<uint8_t>(byte[r] << (8 - (w & 7)));
+}
+
+int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
+  constexpr int kRows = kDiffusionRows;
+  const uint32_t w = src.width;
+  std::vector<int32_t> cells;
   try {
-    a.assign(size_t{w} + 3, 0);
-    b.assign(size_t{w} + 3, 0);
+    cells.assign((size_t{w} + 3) * (kRows + 1), 0);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
-  // Cell x + 1 holds the error of pixel x; cells 0 and w + 1 are guards.
-  int32_t* above = a.data();
-  int32_t* below = b.data();
-  for (uint32_t y = 0; y < src.height; ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* out = dst.Row(y);
-    below[0] = below[1] = 0;  // cell 0 is a guard no pixel reads
-    int32_t carry = 0;
-    uint32_t byte = 0;
-    for (uint32_t x = 0; x < w; ++x) {
-      int32_t n = s[x] + (above[x + 1] + carry) / 8;
-      // Without a branch: the outcome is a coin toss on halftone areas.
-      const int32_t black = n < 128 ? 1 : 0;
-      n -= 255 & (black - 1);
-      byte = byte << 1 | static_cast<uint32_t>(black);
-      below[x] += n;
-      below[x + 1] += 2 * n;
-      below[x + 2] = n;
-      carry = 4 * n;
-      if ((x & 7) == 7) out[x >> 3] = static_cast<uint8_t>(byte), byte = 0;
-    }
-    if ((w & 7) != 0) out[w >> 3] = static_cast<uint8_t>(byte << (8 - (w & 7)));
-    std::swap(above, below);
+  int32_t* err[kRows + 1];
+  for (int r = 0; r <= kRows; ++r) err[r] = cells.data() + (size_t{w} + 3) * static_cast<size_t>(r);
+  uint32_t y = 0;
+  for (; y + kRows <= src.height; y += kRows) {
+    DiffuseRows<kRows>(src, dst, y, err);
+    std::rotate(err, err + kRows, err + kRows + 1);  // the last row's errors feed the next group
+  }
+  for (; y < src.height; ++y) {
+    DiffuseRows<1>(src, dst, y, err);
+    std::swap(err[0], err[1]);
   }
   return 0;
 }
