@@ -370,7 +370,7 @@ TEST(Mtf, FastFiltersMatchTheTapByTapVersion) {
   kernels.push_back(Kernel{16, {30, -1, 0, -1, 0, -1, -1, 2}, false});
   struct Size {
     uint32_t w, h, sx, sy;
-  } sizes[] = {{4, 9, 1, 1}, {5, 5, 1, 1}, {9, 7, 1, 1}, {33, 21, 1, 1}, {40, 30, 3, 4}, {12, 12, 3, 3}};
+  } sizes[] = {{4, 9, 1, 1}, {5, 5, 1, 1}, {9, 7, 1, 1}, {33, 21, 1, 1}, {40, 30, 3, 4}, {12, 12, 3, 3}, {131, 11, 1, 1}, {257, 13, 2, 1}};
   uint32_t seed = 0;
   for (const Kernel& k : kernels)
     for (const Size& s : sizes)
