@@ -107,13 +107,17 @@ std::array<uint8_t, 256> LastBlack(uint32_t white) noexcept {
 #endif
 void SpreadLimits(const uint16_t* windows, uint32_t count, uint32_t area, const uint8_t* last,
                   uint8_t* pairs) noexcept {
+  auto put = [pairs](uint32_t k, uint8_t limit) {
+    const uint16_t both = static_cast<uint16_t>(limit * 0x0101u);
+    std::memcpy(pairs + 2 * k, &both, 2);
+  };
   if (area == 256) {
 #if defined(__clang__)
 #pragma clang loop vectorize(disable)
 #endif
-    for (uint32_t k = 0; k < count; ++k) pairs[2 * k] = pairs[2 * k + 1] = last[windows[k] >> 8];
+    for (uint32_t k = 0; k < count; ++k) put(k, last[windows[k] >> 8]);
   } else {
-    for (uint32_t k = 0; k < count; ++k) pairs[2 * k] = pairs[2 * k + 1] = last[windows[k] / area];
+    for (uint32_t k = 0; k < count; ++k) put(k, last[windows[k] / area]);
   }
 }
 

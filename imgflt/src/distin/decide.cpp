@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "binarize/binarize.h"
@@ -60,6 +61,15 @@ class FixedDivisor {
   uint32_t d_;
   uint64_t m_;
 };
+
+// Set bits of a word by halves, nibbles and bytes (no popcount instruction
+// on the baseline).
+inline uint32_t BitsSet(uint64_t v) noexcept {
+  v -= (v >> 1) & 0x5555555555555555ull;
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((v * 0x0101010101010101ull) >> 56);
+}
 
 ToneTable Identity() noexcept {
   ToneTable t{};
@@ -250,6 +260,11 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     const uint8_t* row = binary.Row(y);
     uint32_t x = x0;
     for (; x < x1 && (x & 7) != 0; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    for (; x + 64 <= x1; x += 64) {
+      uint64_t word;
+      std::memcpy(&word, row + (x >> 3), 8);
+      black += BitsSet(word);
+    }
     for (; x + 8 <= x1; x += 8) black += kBitsSet[row[x >> 3]];
     for (; x < x1; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
   }
