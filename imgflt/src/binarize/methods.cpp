@@ -100,24 +100,28 @@ std::array<uint8_t, 256> LastBlack(uint32_t white) noexcept {
   return t;
 }
 
-// Each window's limit to its even column and the odd one after it. Kept
-// scalar: vectorized, the table lookups become emulated gathers, slower.
-#if defined(__GNUC__) && !defined(__clang__)
-[[gnu::optimize("no-tree-vectorize")]]
-#endif
+// Each window's limit to its even column and the odd one after it, for
+// windows of `area` pixels (the rows near the top and bottom).
 void SpreadLimits(const uint16_t* windows, uint32_t count, uint32_t area, const uint8_t* last,
                   uint8_t* pairs) noexcept {
-  auto put = [pairs](uint32_t k, uint8_t limit) {
-    const uint16_t both = static_cast<uint16_t>(limit * 0x0101u);
-    std::memcpy(pairs + 2 * k, &both, 2);
-  };
-  if (area == 256) {
-#if defined(__clang__)
-#pragma clang loop vectorize(disable)
-#endif
-    for (uint32_t k = 0; k < count; ++k) put(k, last[windows[k] >> 8]);
-  } else {
-    for (uint32_t k = 0; k < count; ++k) put(k, last[windows[k] / area]);
+  for (uint32_t k = 0; k < count; ++k) pairs[2 * k] = pairs[2 * k + 1] = last[windows[k] / area];
+}
+
+// The same for whole 16 x 16 windows, computed instead of looked up so that
+// it vectorizes: with m the mean and F = (35 m + 50) / 100 the first value
+// above the floor, the values under the floor are black up to the white
+// limit, and those above it up to N = ceil((white m - m / 2) / 255); m = 0
+// makes every value black. Equal to LastBlack for every mean and white
+// limit 1 ... 255. Each limit is stored to both columns as one 16-bit value.
+IMGFLT_VECTOR_CLONES void WholeWindowLimits(const uint16_t* __restrict windows, uint32_t count, uint16_t white,
+                                            uint16_t* __restrict pairs) noexcept {
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint16_t m = static_cast<uint16_t>(windows[k] >> 8);
+    const uint16_t floorEnd = static_cast<uint16_t>(static_cast<uint16_t>(kDthFloorPercent * m + 50) / 100);
+    const uint16_t above = static_cast<uint16_t>(static_cast<uint16_t>(white * m - m / 2 + 254) / 255);
+    const uint16_t black = floorEnd >= white ? white : std::max(floorEnd, above);
+    const uint16_t last = static_cast<uint16_t>(m == 0 ? 255 : black - 1);
+    pairs[k] = static_cast<uint16_t>(last * 0x0101u);
   }
 }
 
@@ -321,7 +325,7 @@ IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSet
   // Every running sum fits 16 bits (a window is at most 16 x 16 x 255), so
   // the row loops below run eight or more columns per instruction.
   std::vector<uint16_t> columns, pairs, quads, windows;
-  std::vector<uint8_t> limits;
+  std::vector<uint16_t> limits;  // a byte per column, written in pairs
   std::vector<uint8_t> black;
   const size_t half = size_t{w} / 2 + 8;
   try {
@@ -329,7 +333,7 @@ IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSet
     pairs.assign(half, 0);
     quads.assign(half, 0);
     windows.assign(half, 0);
-    limits.assign(w, 0);
+    limits.assign(size_t{w} / 2 + 8, 0);
     black.assign(size_t{w} + 8, 0);
     if (src.bitsPixel == 4) wide.assign(size_t{w} * h, 0);
   } catch (...) {
@@ -362,7 +366,7 @@ IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSet
   uint16_t* P = pairs.data();
   uint16_t* Q = quads.data();
   uint16_t* W = windows.data();
-  uint8_t* L = limits.data();
+  uint8_t* L = reinterpret_cast<uint8_t*>(limits.data());
   uint8_t* b = black.data();
   if (st.whiteLimit == 0) {  // nothing is below the limit
     for (uint32_t y = 0; y < h; ++y) std::memset(dst.Row(y), 0, dst.UsedRowBytes());
@@ -394,7 +398,11 @@ IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSet
       for (uint32_t k = 0; k < windowCount; ++k) W[k] = static_cast<uint16_t>(Q[k] + Q[k + 4]);
       // Interior: the mean of each even column serves the odd one after it
       // (an odd column past the interior is redone as an edge below).
-      SpreadLimits(W, windowCount, rows * 2 * kDthHalf, last.data(), L + innerBegin);
+      if (rows == 2 * kDthHalf) {
+        WholeWindowLimits(W, windowCount, static_cast<uint16_t>(st.whiteLimit), limits.data() + innerBegin / 2);
+      } else {
+        SpreadLimits(W, windowCount, rows * 2 * kDthHalf, last.data(), L + innerBegin);
+      }
     }
     auto edge = [&](uint32_t x) {
       const uint32_t left = x >= kDthHalf ? x - kDthHalf : 0;
