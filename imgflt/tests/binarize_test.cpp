@@ -76,7 +76,7 @@ ImageView Flat(ImageBuffer& b, uint8_t value) {
   return b.View();
 }
 
-constexpr uint32_t kSizes[][2] = {{1, 8}, {7, 9}, {8, 8}, {9, 16}, {16, 17}, {17, 23}, {40, 8}, {101, 37}};
+constexpr uint32_t kSizes[][2] = {{1, 8}, {7, 9}, {8, 8}, {9, 16}, {14, 20}, {15, 19}, {16, 17}, {17, 23}, {40, 8}, {101, 37}, {130, 41}, {263, 30}};
 
 TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
   uint32_t seed = 1;
@@ -126,6 +126,39 @@ TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
               << "dynamic threshold level " << int(level) << (tbl ? " (table)" : "") << " at " << int(bits) << " bit";
         }
   }
+}
+
+// Colour rows are thresholded a chunk at a time: widths that end inside,
+// at and past a chunk, both channel orders.
+TEST(BinarizeMethods, ColourThresholdAcrossChunks) {
+  uint32_t seed = 500;
+  for (uint32_t w : {1023u, 1024u, 1025u, 2051u})
+    for (uint8_t order : {kOrderRGB, kOrderBGR})
+      for (uint8_t t : {0, 90, 128, 255}) {
+        ImageBuffer src = Random(w, 3, 24, ++seed, order);
+        ImageBuffer fast = Bits(w, 3), slow = Bits(w, 3);
+        Threshold(src.View(), t, fast.View());
+        reference::Threshold(src.View(), t, slow.View());
+        ASSERT_EQ(Diff(fast.View(), slow.View()), "") << "width " << w << " threshold " << int(t);
+        for (uint32_t y = 0; y < 3; ++y)
+          for (uint32_t x = w; x < fast.View().stride * 8; ++x)
+            ASSERT_EQ(GetPixel(ImageView{fast.View().data, fast.View().stride * 8, 3, fast.View().stride, 1}, x, y), 0u)
+                << "bits past the width stay white";
+      }
+}
+
+// The fast dynamic threshold decides by a per-mean limit; every white
+// limit, with smooth and with noisy pages (means from low to high).
+TEST(BinarizeMethods, DynamicThresholdMatchesForEveryWhiteLimit) {
+  for (uint32_t white = 0; white < 256; ++white)
+    for (uint8_t clamp : {0, 60}) {
+      ImageBuffer page = white % 2 ? Page(41, 26, white) : Random(41, 26, 8, white);
+      ImageBuffer fast = Bits(41, 26), slow = Bits(41, 26);
+      const DthSettings s{clamp, static_cast<uint8_t>(white)};
+      ASSERT_EQ(DynamicThreshold(page.View(), s, fast.View()), 0);
+      reference::DynamicThreshold(page.View(), s, slow.View());
+      ASSERT_EQ(Diff(fast.View(), slow.View()), "") << "white limit " << white << " clamp " << int(clamp);
+    }
 }
 
 TEST(BinarizeMethods, ThresholdEnds) {

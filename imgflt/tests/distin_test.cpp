@@ -5,12 +5,16 @@
 // two-record execute entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "Hux_ImgFlt.h"
 #include "distin/distin.h"
+#include "tone/tone.h"
 #include "fixtures.h"
+#include "interface/srgb.h"
 #include "testsupport/temp_env.h"
 
 namespace imgflt::distin {
@@ -126,6 +130,41 @@ TEST(DistinBlank, BlackPagesAndSmallPages) {
   EXPECT_EQ(r.content, 1u);
 }
 
+// The fixed-threshold count against a pixel-by-pixel count: noisy grey
+// and colour pages (both orders), rows wider than a grey chunk, a margin.
+TEST(DistinBlank, FixedThresholdCountsEveryExaminedPixel) {
+  uint32_t s = 7;
+  for (uint8_t bits : {8, 24})
+    for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR})
+      for (uint8_t threshold : {1, 100, 200, 255}) {
+        SCOPED_TRACE(std::to_string(bits) + " bit, order " + std::to_string(order) + ", threshold " +
+                     std::to_string(threshold));
+        const uint32_t w = 1100, h = 24, margin = 3;
+        TestImage t = MakeImage(w, h, bits, false, 300);
+        t.inf.orderRGB = order;
+        uint64_t black = 0;
+        for (uint32_t y = 0; y < h; ++y)
+          for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = t.Row(y) + (bits == 24 ? 3 * x : x);
+            for (int k = 0; k < bits / 8; ++k) {
+              s = s * 1664525u + 1013904223u;
+              p[k] = static_cast<uint8_t>(s >> 24);
+            }
+            const uint8_t grey = bits == 8 ? p[0]
+                                 : order == IMG_FLT_COLOR_BGR ? tone::Luma(p[2], p[1], p[0])
+                                                               : tone::Luma(p[0], p[1], p[2]);
+            const bool inside = x >= margin && x < w - margin && y >= margin && y < h - margin;
+            if (inside && grey <= threshold) ++black;
+          }
+        HUX_IMG_FILTER_PARAM prm = NothingRecord();
+        DISTIN_BLANK d = Blank(IMG_FLT_DISTIN_TOBIN_FTH, 50, margin, threshold);
+        DISTIN_BLANK_RESULT r{};
+        ASSERT_EQ(ImgFlt_Distin_Blank(&t.inf, &prm, &d, &r), 0);
+        const double total = (w - 2.0 * margin) * (h - 2.0 * margin);
+        EXPECT_EQ(r.blackRatio, static_cast<double>(black) / total * 100.0);
+      }
+}
+
 TEST(DistinBlank, RefusedRecords) {
   TestImage t = MakeImage(40, 40, 8, false, 300);
   HUX_IMG_FILTER_PARAM prm = NothingRecord();
@@ -221,6 +260,104 @@ TEST(DistinClbw, TintedPaperNeedsThePaperMeasurement) {
   Paint(t, 0, 0, 250, 400, 30, 120, 200);
   EXPECT_FALSE(PaperColour(v, 0, identity, &paper));
   EXPECT_EQ(paper, Rgb{});
+}
+
+// The measured colour share, cell by cell with plain division: what the
+// decision's cell loop must reproduce exactly.
+double StraightforwardColourShare(const ImageView& v, bool srgb, const DISTIN_CLBW& d) {
+  ToneTable tone{};
+  for (int i = 0; i < 256; ++i) tone[static_cast<size_t>(i)] = srgb ? SrgbDecodeTable()[static_cast<size_t>(i)] : static_cast<uint8_t>(i);
+  Rgb paper;
+  int level = 1;
+  if (d.backDistin == IMG_FLT_ON) {
+    PaperColour(v, d.ignWidth, tone, &paper);
+    level = paper.r < 128 || paper.g < 128 || paper.b < 128 ? 3 : 2;
+  }
+  uint64_t cell = std::max<uint64_t>(1, (uint64_t{v.dpiX} * 10 + 127) / 254);
+  uint64_t m = d.ignWidth;
+  if (v.width < 2 * m + cell || v.height < 2 * m + cell) m = 0;
+  if (m == 0) cell = 1;
+  const uint64_t aw = v.width - 2 * m, ah = v.height - 2 * m;
+  const uint64_t nx = (aw + cell - 1) / cell, ny = (ah + cell - 1) / cell;
+  const uint64_t side = cell >= 4 ? 4 : cell >= 2 ? 2 : 1, spread = cell - side;
+  const bool bgr = v.orderRGB == kOrderBGR;
+  uint32_t state = 1;
+  auto rnd = [&state] {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
+  };
+  uint64_t colour = 0;
+  for (uint64_t j = 0; j < ny; ++j)
+    for (uint64_t i = 0; i < nx; ++i) {
+      uint64_t x = m + i * cell, y = m + j * cell;
+      if (spread != 0) {
+        x += rnd() % spread;
+        y += rnd() % spread;
+      }
+      x = std::min(x, m + aw - side);
+      y = std::min(y, m + ah - side);
+      uint64_t sum[3] = {};  // red, green, blue
+      for (uint64_t yy = y; yy < y + side; ++yy)
+        for (uint64_t xx = x; xx < x + side; ++xx) {
+          const uint8_t* p = v.Row(static_cast<uint32_t>(yy)) + 3 * xx;
+          sum[0] += tone[bgr ? p[2] : p[0]];
+          sum[1] += tone[p[1]];
+          sum[2] += tone[bgr ? p[0] : p[2]];
+        }
+      const uint64_t channelPaper[3] = {std::max<uint64_t>(1, paper.r), std::max<uint64_t>(1, paper.g),
+                                        std::max<uint64_t>(1, paper.b)};
+      uint64_t n[3];
+      for (int k = 0; k < 3; ++k) {
+        const double exact = 256.0 * static_cast<double>(sum[k]) / static_cast<double>(side * side * channelPaper[k]);
+        n[k] = std::clamp<uint64_t>(static_cast<uint64_t>(std::floor(exact + 0.5)), 1, 255);
+      }
+      const GreyRange& range = GreyTolerance(level, static_cast<uint8_t>(n[1]));
+      if (n[0] < range.rLow || n[0] > range.rHigh || n[2] < range.bLow || n[2] > range.bHigh) ++colour;
+    }
+  return static_cast<double>(colour) / static_cast<double>(nx * ny) * 100.0;
+}
+
+TEST(DistinClbw, MeasuredShareMatchesACellByCellCount) {
+  // Grey paper with soft colour patches: some cells grey, some colour, many
+  // near the tolerance edges. Cells of 12, 2 and 1 pixels; with and without
+  // sRGB decoding and paper measurement; both channel orders.
+  struct Case {
+    uint32_t dpi;
+    uint16_t margin;
+    uint8_t srgb, back, order;
+  } cases[] = {{300, 20, 0, 0, IMG_FLT_COLOR_BGR}, {300, 20, 1, 0, IMG_FLT_COLOR_BGR}, {300, 7, 0, 1, IMG_FLT_COLOR_RGB},
+               {300, 0, 1, 1, IMG_FLT_COLOR_BGR},  {60, 3, 0, 0, IMG_FLT_COLOR_RGB},   {25, 5, 1, 0, IMG_FLT_COLOR_BGR},
+               {300, 500, 0, 0, IMG_FLT_COLOR_BGR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi) + " margin " + std::to_string(c.margin) + " sRGB " +
+                 std::to_string(c.srgb) + " paper " + std::to_string(c.back));
+    TestImage t = MakeImage(301, 203, 24, false, c.dpi);
+    t.inf.orderRGB = c.order;
+    uint32_t s = 3;
+    for (uint32_t y = 0; y < 203; ++y)
+      for (uint32_t x = 0; x < 301; ++x) {
+        s = s * 1664525u + 1013904223u;
+        const int base = 150 + static_cast<int>((x / 9 + y / 7) % 90);
+        const int tint = ((x / 23 + y / 17) % 3 == 0) ? static_cast<int>(s >> 28) * 3 : static_cast<int>(s >> 30);
+        uint8_t* p = t.Row(y) + 3 * x;
+        p[0] = static_cast<uint8_t>(base - tint);
+        p[1] = static_cast<uint8_t>(base);
+        p[2] = static_cast<uint8_t>(std::min(255, base + tint));
+      }
+    ImageView v;
+    v.data = t.Rows();
+    v.width = 301, v.height = 203, v.stride = test::Stride(301, 24), v.bitsPixel = 24, v.orderRGB = c.order;
+    v.dpiX = v.dpiY = c.dpi;
+    HUX_IMG_FILTER_PARAM prm = NothingRecord(9);
+    prm.sRGB = c.srgb;
+    DISTIN_CLBW d = Clbw(5000, c.margin, c.back, IMG_FLT_ON);
+    DISTIN_CLBW_RESULT r{};
+    ASSERT_EQ(ImgFlt_Distin_CLBW(&t.inf, &prm, &d, &r), 0);
+    const double expected = StraightforwardColourShare(v, c.srgb == IMG_FLT_ON, d);
+    EXPECT_GT(expected, 0.0) << "the page must have colour cells to tell anything";
+    EXPECT_LT(expected, 100.0) << "and grey ones";
+    EXPECT_EQ(r.colorRatio, expected);
+  }
 }
 
 TEST(DistinClbw, DecisionsAreReproducible) {

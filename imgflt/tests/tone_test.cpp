@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Hux_ImgFlt.h"
@@ -164,6 +165,49 @@ TEST(ColorToGray, InPlaceAndAsDib) {
 
   TestImage one = MakeImage(8, 8, 1);
   EXPECT_EQ(ColorToGrayStep(one.inf, 8, one.buffer.size()), IMG_FLT_ERR_COLORTOGRAY);
+}
+
+// The converted rows against the luminance of each pixel taken on its own:
+// noisy pages, widths that end inside and past a conversion chunk, both
+// channel orders, in place and through a DIB.
+TEST(ColorToGray, EveryPixelIsItsLuminance) {
+  uint32_t s = 12345;
+  for (uint32_t width : {1u, 31u, 1024u, 1100u, 2051u})
+    for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR})
+      for (bool dib : {false, true}) {
+        SCOPED_TRACE("width " + std::to_string(width) + (order == IMG_FLT_COLOR_BGR ? " BGR" : " RGB") +
+                     (dib ? " DIB" : ""));
+        const uint32_t height = 5;
+        TestImage t = MakeImage(width, height, 24, dib);
+        t.inf.orderRGB = order;
+        for (uint32_t y = 0; y < height; ++y)
+          for (uint32_t x = 0; x < 3 * width; ++x) {
+            s = s * 1664525u + 1013904223u;
+            t.Row(y)[x] = static_cast<uint8_t>(s >> 24);
+          }
+        std::vector<uint8_t> expected;
+        for (uint32_t y = 0; y < height; ++y)
+          for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = t.Row(y) + 3 * x;
+            expected.push_back(order == IMG_FLT_COLOR_BGR ? Luma(p[2], p[1], p[0]) : Luma(p[0], p[1], p[2]));
+          }
+        ASSERT_EQ(ColorToGrayStep(t.inf, 8, t.buffer.size()), 0);
+        ASSERT_EQ(t.inf.bitsPixel, 8);
+        // A DIB whose grey palette does not fit comes back in a block of its own.
+        const bool own = t.inf.outBuffKind == IMG_FLT_MEMAREA_NEW;
+        const uint8_t* base = own ? static_cast<const uint8_t*>(GlobalLock(t.inf.hOutBuff)) : t.buffer.data();
+        const uint8_t* rows = base + (dib ? 40 + test::PaletteBytes(8) : 0);
+        for (uint32_t y = 0; y < height; ++y) {
+          const uint8_t* row = rows + size_t{y} * test::Stride(width, 8);
+          for (uint32_t x = 0; x < width; ++x)
+            EXPECT_EQ(row[x], expected[size_t{y} * width + x]) << "pixel (" << x << ", " << y << ")";
+          for (uint32_t x = width; x < test::Stride(width, 8); ++x) EXPECT_EQ(row[x], 0) << "row padding";
+        }
+        if (own) {
+          GlobalUnlock(t.inf.hOutBuff);
+          GlobalFree(t.inf.hOutBuff);
+        }
+      }
 }
 
 TEST(OptGray, OneChannelOrLuminance) {
@@ -326,7 +370,7 @@ TEST(Mtf, FastFiltersMatchTheTapByTapVersion) {
   kernels.push_back(Kernel{16, {30, -1, 0, -1, 0, -1, -1, 2}, false});
   struct Size {
     uint32_t w, h, sx, sy;
-  } sizes[] = {{4, 9, 1, 1}, {5, 5, 1, 1}, {9, 7, 1, 1}, {33, 21, 1, 1}, {40, 30, 3, 4}, {12, 12, 3, 3}};
+  } sizes[] = {{4, 9, 1, 1}, {5, 5, 1, 1}, {9, 7, 1, 1}, {33, 21, 1, 1}, {40, 30, 3, 4}, {12, 12, 3, 3}, {131, 11, 1, 1}, {257, 13, 2, 1}};
   uint32_t seed = 0;
   for (const Kernel& k : kernels)
     for (const Size& s : sizes)

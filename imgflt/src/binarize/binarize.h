@@ -19,6 +19,7 @@
 
 #include "Hux_ImgFlt.h"
 #include "interface/image.h"
+#include "tone/tone.h"
 
 namespace imgflt::binarize {
 

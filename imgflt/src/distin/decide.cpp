@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "binarize/binarize.h"
 #include "distin/distin.h"
@@ -23,6 +25,51 @@ constexpr uint8_t kBlankDthLevelLinear = 3;     // colour pages decoded to linea
 constexpr uint16_t kMaxBlankRatio = 500;        // hundredths of a percent
 constexpr uint16_t kMaxColorRatio = 5000;       // hundredths of a percent
 constexpr uint32_t kPaperCellBase = 64;         // pixels; areas narrower sample every pixel
+
+// Set bits of each byte: std::popcount is a library call on the baseline
+// instruction set.
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time
+
+// Bytes of `row` at or below `limit`.
+IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* row, uint32_t n, uint8_t limit) noexcept {
+  uint32_t count = 0;
+  for (uint32_t x = 0; x < n; ++x) count += row[x] <= limit ? 1u : 0u;
+  return count;
+}
+
+// Exact quotient and remainder of 32-bit values by a divisor fixed for a
+// whole page, by multiplication with a 64-bit reciprocal: the cell loop
+// would otherwise divide five times per cell.
+class FixedDivisor {
+ public:
+  explicit FixedDivisor(uint32_t d) noexcept : d_(d), m_(d > 1 ? UINT64_MAX / d + 1 : 0) {}
+  uint32_t Div(uint32_t n) const noexcept {
+    return d_ == 1 ? n : static_cast<uint32_t>((static_cast<U128>(m_) * n) >> 64);
+  }
+  uint32_t Mod(uint32_t n) const noexcept {
+    return d_ == 1 ? 0 : static_cast<uint32_t>((static_cast<U128>(m_ * n) * d_) >> 64);
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 U128;
+  uint32_t d_;
+  uint64_t m_;
+};
+
+// Set bits of a word by halves, nibbles and bytes (no popcount instruction
+// on the baseline).
+inline uint32_t BitsSet(uint64_t v) noexcept {
+  v -= (v >> 1) & 0x5555555555555555ull;
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((v * 0x0101010101010101ull) >> 56);
+}
 
 ToneTable Identity() noexcept {
   ToneTable t{};
@@ -155,17 +202,18 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
       const uint8_t* row = v.Row(y);
       uint32_t n = 0;
       if (v.bitsPixel == 8) {
-        for (uint32_t x = x0; x < x1; ++x) n += row[x] <= threshold ? 1u : 0u;
+        n = CountAtMost(row + x0, x1 - x0, threshold);
       } else if (linear) {
         for (uint32_t x = x0; x < x1; ++x) {
           const uint8_t* p = row + size_t{x} * 3;
           n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
         }
       } else {
-        const uint32_t w0 = c.r == 0 ? 5016387u : 1912602u, w2 = c.r == 0 ? 1912602u : 5016387u;
-        for (uint32_t x = x0; x < x1; ++x) {
-          const uint8_t* p = row + size_t{x} * 3;
-          n += ((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24) <= threshold ? 1u : 0u;
+        uint8_t chunk[kLumaChunk];
+        for (uint32_t x = x0; x < x1; x += kLumaChunk) {
+          const uint32_t len = std::min(kLumaChunk, x1 - x);
+          tone::LumaRow(row + size_t{x} * 3, chunk, len, v.orderRGB == kOrderBGR);
+          n += CountAtMost(chunk, len, threshold);
         }
       }
       black += n;
@@ -212,7 +260,12 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     const uint8_t* row = binary.Row(y);
     uint32_t x = x0;
     for (; x < x1 && (x & 7) != 0; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
-    for (; x + 8 <= x1; x += 8) black += static_cast<uint64_t>(std::popcount(row[x >> 3]));
+    for (; x + 64 <= x1; x += 64) {
+      uint64_t word;
+      std::memcpy(&word, row + (x >> 3), 8);
+      black += BitsSet(word);
+    }
+    for (; x + 8 <= x1; x += 8) black += kBitsSet[row[x >> 3]];
     for (; x < x1; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
   }
   return decide(black);
@@ -252,44 +305,60 @@ int32_t DecideClbw(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, cons
   const uint32_t area = side * side;
   const uint32_t pr = std::max<uint32_t>(1, paper.r), pg = std::max<uint32_t>(1, paper.g),
                  pb = std::max<uint32_t>(1, paper.b);
-  auto normalized = [area](uint32_t sum, uint32_t paperChannel) {
-    const uint64_t den = uint64_t{area} * paperChannel;
-    const uint64_t v = (uint64_t{sum} * 512 + den) / (2 * den);  // round(256 × mean / paper)
-    return static_cast<uint32_t>(std::clamp<uint64_t>(v, 1, 255));
+  // round(256 x mean / paper) = (512 sum + area paper) / (2 area paper),
+  // with the sum at most 16 x 255: 32-bit numerators.
+  const FixedDivisor dr(2 * area * pr), dg(2 * area * pg), db(2 * area * pb);
+  auto normalized = [area](uint32_t sum, uint32_t paperChannel, const FixedDivisor& d) {
+    return std::clamp<uint32_t>(d.Div(sum * 512 + area * paperChannel), 1, 255);
   };
   const Channels c = ChannelsOf(v.orderRGB);
   const bool wholePage = recent && distin.endDistin == IMG_FLT_ON;
+  const FixedDivisor offsets(std::max<uint32_t>(spread, 1));
 
   SampleRandom rnd;
   uint64_t colour = 0;
-  bool stopped = false;
-  for (uint64_t j = 0; j < ny && !stopped; ++j)
-    for (uint64_t i = 0; i < nx; ++i) {
-      uint64_t x = ax + i * cell, y = ay + j * cell;
-      if (spread != 0) {
-        x += rnd.Next() % spread;
-        y += rnd.Next() % spread;
-      }
-      x = std::min<uint64_t>(x, uint64_t{ax} + aw - side);
-      y = std::min<uint64_t>(y, uint64_t{ay} + ah - side);
-      uint32_t sr = 0, sg = 0, sb = 0;
-      for (uint32_t dy = 0; dy < side; ++dy) {
-        const uint8_t* p = v.Row(static_cast<uint32_t>(y + dy)) + x * 3;
-        for (uint32_t dx = 0; dx < side; ++dx, p += 3) {
-          sr += tone[p[c.r]];
-          sg += tone[p[c.g]];
-          sb += tone[p[c.b]];
+  // Without sRGB decoding the tone table is the identity and is skipped.
+  auto examine = [&](auto toneOn) {
+    bool stopped = false;
+    for (uint64_t j = 0; j < ny && !stopped; ++j)
+      for (uint64_t i = 0; i < nx; ++i) {
+        uint64_t x = ax + i * cell, y = ay + j * cell;
+        if (spread != 0) {
+          x += offsets.Mod(rnd.Next());
+          y += offsets.Mod(rnd.Next());
+        }
+        x = std::min<uint64_t>(x, uint64_t{ax} + aw - side);
+        y = std::min<uint64_t>(y, uint64_t{ay} + ah - side);
+        uint32_t sr = 0, sg = 0, sb = 0;
+        for (uint32_t dy = 0; dy < side; ++dy) {
+          const uint8_t* p = v.Row(static_cast<uint32_t>(y + dy)) + x * 3;
+          for (uint32_t dx = 0; dx < side; ++dx, p += 3) {
+            if constexpr (decltype(toneOn)::value) {
+              sr += tone[p[c.r]];
+              sg += tone[p[c.g]];
+              sb += tone[p[c.b]];
+            } else {
+              sr += p[c.r];
+              sg += p[c.g];
+              sb += p[c.b];
+            }
+          }
+        }
+        const uint32_t r = normalized(sr, pr, dr), g = normalized(sg, pg, dg), b = normalized(sb, pb, db);
+        const GreyRange& range = GreyTolerance(level, static_cast<uint8_t>(g));
+        const bool grey = r >= range.rLow && r <= range.rHigh && b >= range.bLow && b <= range.bHigh;
+        if (!grey) ++colour;
+        if (!wholePage && colour > limit) {
+          stopped = true;
+          break;
         }
       }
-      const uint32_t r = normalized(sr, pr), g = normalized(sg, pg), b = normalized(sb, pb);
-      const GreyRange& range = GreyTolerance(level, static_cast<uint8_t>(g));
-      const bool grey = r >= range.rLow && r <= range.rHigh && b >= range.bLow && b <= range.bHigh;
-      if (!grey) ++colour;
-      if (!wholePage && colour > limit) {
-        stopped = true;
-        break;
-      }
-    }
+  };
+  if (prm.sRGB == IMG_FLT_ON) {
+    examine(std::true_type{});
+  } else {
+    examine(std::false_type{});
+  }
   const bool isColour = colour > limit;
   const double measured = static_cast<double>(colour) / static_cast<double>(cells) * 100.0;
   result->monochrome = isColour ? 0u : 1u;

@@ -16,6 +16,8 @@ constexpr uint32_t kWhiteFirstRow = 30;   // 3 mm from the top
 constexpr uint32_t kWhiteRowStep = 10;    // 1 mm between the strips
 constexpr uint32_t kWhiteHalfWidth = 100; // 10 mm each side of the centre
 
+constexpr uint32_t kGrayChunk = 1024;  // pixels converted at a time
+
 uint8_t ReadNibble(const uint8_t* row, uint32_t x) noexcept {
   return static_cast<uint8_t>((x & 1) ? (row[x >> 1] & 15u) : (row[x >> 1] >> 4));
 }
@@ -46,11 +48,14 @@ void ConvertGray(const ImageView& src, const ImageView& dst, int channel) noexce
       return (5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 28;
     };
     if (dst.bitsPixel == 8 && src.bitsPixel == 24 && channel < 0) {
-      // Weights by memory position, one multiply-add chain per pixel.
-      const uint32_t w0 = bgr ? 1912602u : 5016387u, w2 = bgr ? 5016387u : 1912602u;
-      for (uint32_t x = 0; x < src.width; ++x) {
-        const uint8_t* p = s + size_t{x} * 3;
-        d[x] = static_cast<uint8_t>((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24);
+      // Through a chunk on the stack, so the luminance loop never sees its
+      // output overlap its input (in place, a chunk's grey bytes land only
+      // on colour bytes already read).
+      uint8_t chunk[kGrayChunk];
+      for (uint32_t x = 0; x < src.width; x += kGrayChunk) {
+        const uint32_t n = std::min(kGrayChunk, src.width - x);
+        LumaRow(s + size_t{x} * 3, chunk, n, bgr);
+        std::memcpy(d + x, chunk, n);
       }
     } else if (dst.bitsPixel == 8) {
       for (uint32_t x = 0; x < src.width; ++x) d[x] = static_cast<uint8_t>(grey(x));

@@ -201,14 +201,19 @@ void MapGray(const ImageView& image, const Curve& curve) noexcept {
   }
 }
 
+IMGFLT_VECTOR_CLONES void LumaRow(const uint8_t* src, uint8_t* dst, uint32_t width, bool bgr) noexcept {
+  // Weights by memory position: one multiply-add chain per pixel, which
+  // vectorizes.
+  const uint32_t w0 = bgr ? 1912602u : 5016387u, w2 = bgr ? 5016387u : 1912602u;
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint8_t* p = src + size_t{x} * 3;
+    dst[x] = static_cast<uint8_t>((w0 * p[0] + 9848225u * p[1] + w2 * p[2] + (1u << 23)) >> 24);
+  }
+}
+
 void LumaGray(const ImageView& src, const ImageView& dst) noexcept {
   const bool bgr = src.orderRGB == kOrderBGR;
-  for (uint32_t y = 0; y < src.height; ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* d = dst.Row(y);
-    for (uint32_t x = 0; x < src.width; ++x, s += 3)
-      d[x] = bgr ? Luma(s[2], s[1], s[0]) : Luma(s[0], s[1], s[2]);
-  }
+  for (uint32_t y = 0; y < src.height; ++y) LumaRow(src.Row(y), dst.Row(y), src.width, bgr);
 }
 
 int32_t ToneStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm) noexcept {

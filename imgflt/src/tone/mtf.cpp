@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "tone/tone.h"
 
 namespace imgflt::tone::mtf {
 
@@ -228,7 +229,7 @@ int32_t PlanFor(const HUX_IMG_FILTER_PARAM& prm, uint8_t bits, uint32_t dpiX, ui
   return 0;
 }
 
-int32_t Filter(const ImageView& v, const Kernel& k, uint32_t sx, uint32_t sy) noexcept {
+IMGFLT_VECTOR_CLONES int32_t Filter(const ImageView& v, const Kernel& k, uint32_t sx, uint32_t sy) noexcept {
   if (TooSmall(v, sx, sy) || IsIdentity(k)) return 0;  // the first standard set is a plain copy
   if (v.bitsPixel == 4) {
     std::vector<uint8_t> copy;

@@ -16,6 +16,17 @@
 #include "distin/distin.h"
 #include "interface/image.h"
 
+// Hot row loops are compiled for the baseline and for AVX2, and the loader
+// picks one by the processor. Integer arithmetic only, so both give the
+// same bytes.
+#ifndef IMGFLT_VECTOR_CLONES
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define IMGFLT_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define IMGFLT_VECTOR_CLONES
+#endif
+#endif
+
 namespace imgflt::tone {
 
 using Curve = std::array<uint8_t, 256>;
@@ -56,6 +67,10 @@ void MapGray(const ImageView& image, const Curve& curve) noexcept;
 inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) noexcept {
   return static_cast<uint8_t>((5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 24);
 }
+
+// Luminance of `width` 24-bit pixels (blue first when `bgr`) into `dst`,
+// which must not overlap `src`.
+void LumaRow(const uint8_t* src, uint8_t* dst, uint32_t width, bool bgr) noexcept;
 
 // 24-bit rows to 8-bit luminance rows of the same size (dst 8 bit).
 void LumaGray(const ImageView& src, const ImageView& dst) noexcept;
