@@ -22,29 +22,17 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "settings/app_setting_sheet.h"
+#include "testsupport/qt_dialogs.h"
 #include "testsupport/temp_env.h"
 #include "view/num_edit_ctrl.h"
 
 namespace settings {
 namespace {
+using testsupport::FindById;
+using testsupport::Screenshot;
+
 
 namespace fs = std::filesystem;
-
-template <typename W = QWidget>
-W* FindById(QWidget* root, uint32_t id) {
-  for (W* w : root->findChildren<W*>()) {
-    const QVariant v = w->property("ctrlId");
-    if (v.isValid() && v.toUInt() == id) return w;
-  }
-  return nullptr;
-}
-
-void Screenshot(QWidget* widget, const QString& name) {
-  const char* folder = std::getenv("VISTEL_SCREENSHOT_DIR");
-  if (!folder || !*folder) return;
-  QDir().mkpath(QString::fromLocal8Bit(folder));
-  widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Runs act on the sheet once it is up; a sheet left open is cancelled.
 void WhenSheet(std::function<void(CAppSettingPropertySheet*)> act) {

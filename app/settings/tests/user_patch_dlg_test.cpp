@@ -19,10 +19,13 @@
 #include "platform/dynlib.h"
 #include "settings/app_setting_sheet.h"
 #include "settings/user_patch_dlg.h"
+#include "testsupport/qt_dialogs.h"
 #include "testsupport/temp_env.h"
 
 namespace settings {
 namespace {
+using testsupport::Screenshot;
+
 
 // What the interface was asked, and the unit it reports.
 struct FakeInterface {
@@ -58,13 +61,6 @@ QPushButton* Button(QWidget* root, uint32_t id) {
   for (QPushButton* b : root->findChildren<QPushButton*>())
     if (b->property("ctrlId").toUInt() == id) return b;
   return nullptr;
-}
-
-void Screenshot(QWidget* widget, const QString& name) {
-  const char* folder = std::getenv("VISTEL_SCREENSHOT_DIR");
-  if (!folder || !*folder) return;
-  QDir().mkpath(QString::fromLocal8Bit(folder));
-  widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 TEST_F(UserPatchTest, ScannersOfferAllNineFunctionsOrTheFirstThree) {

@@ -20,6 +20,7 @@
 #include "message/scripted_presenter.h"
 #include "model/vexo_dib.h"
 #include "model/vexo_file_info.h"
+#include "testsupport/qt_dialogs.h"
 #include "testsupport/temp_env.h"
 #include "view/file_name_disp_sta.h"
 #include "view/img_info_dlg.h"
@@ -27,22 +28,9 @@
 
 namespace view {
 namespace {
+using testsupport::FindById;
+using testsupport::Screenshot;
 
-template <typename W = QWidget>
-W* FindById(QWidget* root, uint32_t id) {
-  for (W* w : root->findChildren<W*>()) {
-    const QVariant v = w->property("ctrlId");
-    if (v.isValid() && v.toUInt() == id) return w;
-  }
-  return nullptr;
-}
-
-void Screenshot(QWidget* widget, const QString& name) {
-  const char* folder = std::getenv("VISTEL_SCREENSHOT_DIR");
-  if (!folder || !*folder) return;
-  QDir().mkpath(QString::fromLocal8Bit(folder));
-  widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 TEST(InfoTypeNames, NamesAndTheTiffRule) {
   struct Name {

@@ -29,27 +29,15 @@
 #include "ZoImgFileIO.h"
 #include "message/scripted_presenter.h"
 #include "model/vexo_file_info.h"
+#include "testsupport/qt_dialogs.h"
 #include "testsupport/temp_env.h"
 #include "view/image_print.h"
 
 namespace view {
 namespace {
+using testsupport::FindById;
+using testsupport::Screenshot;
 
-template <typename W = QWidget>
-W* FindById(QWidget* root, uint32_t id) {
-  for (W* w : root->findChildren<W*>()) {
-    const QVariant v = w->property("ctrlId");
-    if (v.isValid() && v.toUInt() == id) return w;
-  }
-  return nullptr;
-}
-
-void Screenshot(QWidget* widget, const QString& name) {
-  const char* folder = std::getenv("VISTEL_SCREENSHOT_DIR");
-  if (!folder || !*folder) return;
-  QDir().mkpath(QString::fromLocal8Bit(folder));
-  widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Runs act on the print dialog once it is up.
 void WhenPrintDialog(std::function<void(CImagePrintDlg*)> act) {
