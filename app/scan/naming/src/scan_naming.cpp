@@ -26,6 +26,7 @@
 #include "message/message_presenter.h"
 #include "model/vexo_file_info.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "res/resource_module.h"
 
 namespace scan {
@@ -173,6 +174,28 @@ bool CheckScanTarget(const std::string& path, const std::string& workFolder, con
     unlink(path.c_str());
   }
   return true;
+}
+
+CommandLineTarget CommandLineScanTarget(const std::string& scanFile, const std::string& scanFileType,
+                                        const std::string& programFolder) {
+  CommandLineTarget t;
+  const std::string type = EqualNoCase(scanFileType, "pdf") ? "pdf" : "tif";
+  t.typeCode = type == "pdf" ? kTypePdf : kTypeTiff;
+  if (scanFile.empty()) {
+    t.path = programFolder + "Image/ScanData." + type;
+  } else {
+    const std::string last4 = scanFile.size() >= 4 ? scanFile.substr(scanFile.size() - 4) : scanFile;
+    if (last4.empty() || last4[0] != '.') {
+      t.path = scanFile + "." + type;
+    } else {
+      const std::string ext = last4.substr(1);
+      // A name with the type's own extension stays; any other gets the
+      // type's, so that the file's extension always tells what it holds.
+      t.path = EqualNoCase(ext, type) ? scanFile : scanFile + "." + type;
+    }
+  }
+  t.valid = platform::IsValidPathName(t.path);
+  return t;
 }
 
 // ---- File Type Settings -------------------------------------------------------------------

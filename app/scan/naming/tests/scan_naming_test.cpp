@@ -87,6 +87,31 @@ TEST(ScanNamingRules, OutputPaths) {
   }
 }
 
+TEST(ScanNamingRules, CommandLineTargets) {
+  struct Case {
+    const char* file;
+    const char* type;
+    const char* path;
+    int code;
+    bool valid;
+  } cases[] = {
+      {"", "", "/prog/Image/ScanData.tif", kTypeTiff, true},
+      {"", "PDF", "/prog/Image/ScanData.pdf", kTypePdf, true},
+      {"/d/scan", "jpg", "/d/scan.tif", kTypeTiff, true},  // only tif and pdf: anything else is tif
+      {"/d/scan.TIF", "tif", "/d/scan.TIF", kTypeTiff, true},
+      {"/d/scan.tif", "pdf", "/d/scan.tif.pdf", kTypePdf, true},
+      {"/d/scan.jpg", "tif", "/d/scan.jpg.tif", kTypeTiff, true},
+      {"/d/sc?an", "tif", "/d/sc?an.tif", kTypeTiff, false},  // a character a file name cannot hold
+      {"relative.tif", "tif", "relative.tif", kTypeTiff, false},
+  };
+  for (const Case& c : cases) {
+    const CommandLineTarget t = CommandLineScanTarget(c.file, c.type, "/prog/");
+    EXPECT_EQ(t.path, c.path) << c.file;
+    EXPECT_EQ(t.typeCode, c.code) << c.file;
+    EXPECT_EQ(t.valid, c.valid) << c.file;
+  }
+}
+
 class NamingTargetTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;

@@ -62,6 +62,7 @@ constexpr const char* kAplIFEntry = "AplIFGetGlobalDataPtr";
 constexpr uint32_t kIdsFileName = 111, kIdsPage = 112;
 constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F, kMsgScanFailed = 0x12;
 constexpr uint32_t kIdsByImageType = 533;
+constexpr uint32_t kMsgBadName = 0x38;
 // The title buffer of the frame holds 128 characters.
 constexpr size_t kTitleChars = 127;
 constexpr int kViewPopup = 4;
@@ -659,7 +660,31 @@ void CMainFrame::OnScan() {
   // The target: the naming dialog, or the working folder's scan output.
   std::string folder, name, extension;
   int32_t fileType = 0, digits = 0, initial = 0, multi = 1, overwrite = 0;
-  if (prescan || mode == 2) {
+  CBelvCmdLine& cmdLine = app_.CommandLine();
+  const bool fromCommandLine = cmdLine.RequestKind() == CBelvCmdLine::kRequestScan;
+  if (fromCommandLine) {
+    // The command line names the file; nobody is asked.
+    // A relative name is taken from the folder the program was started in,
+    // as a shell user means it.
+    std::string scanFile = cmdLine.ScanFile();
+    if (!scanFile.empty() && scanFile[0] != '/') scanFile = (std::filesystem::current_path() / scanFile).string();
+    const scan::CommandLineTarget target =
+        scan::CommandLineScanTarget(scanFile, cmdLine.ScanFileType(), platform::ProgramFolder());
+    if (!target.valid) {
+      msg::Messages().ShowMessage(kMsgBadName, false);
+      const uint32_t next = shell::FinishCmdLineScan(cmdLine);
+      if (next != 0) QMetaObject::invokeMethod(this, [this, next] { commands_.Run(next); }, Qt::QueuedConnection);
+      endScan();
+      return;
+    }
+    const std::filesystem::path out(target.path);
+    std::error_code ec;
+    std::filesystem::create_directories(out.parent_path(), ec);
+    folder = out.parent_path().string() + "/";
+    name = out.stem().string();
+    extension = out.has_extension() ? out.extension().string().substr(1) : std::string();
+    fileType = target.typeCode;
+  } else if (prescan || mode == 2) {
     folder = model.WorkFolder();
     name = "VEXO_TEMP";
     extension = "tif";
@@ -716,6 +741,11 @@ void CMainFrame::OnScan() {
     // The interface tells what failed in its status; the program reports
     // that the scan did not complete.
     msg::Messages().ShowMessage(kMsgScanFailed, false);
+  }
+  if (fromCommandLine) {
+    // An unattended scan ends the program when it asked to.
+    const uint32_t next = shell::FinishCmdLineScan(cmdLine);
+    if (next != 0) QMetaObject::invokeMethod(this, [this, next] { commands_.Run(next); }, Qt::QueuedConnection);
   }
   endScan();
 }

@@ -594,6 +594,28 @@ TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
   app.ExitInstance();
 }
 
+// Started by another program to scan unattended: the named file is written
+// and the program ends by itself; a name the path check refuses is 0x38.
+TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {
+  const std::string feeder = program.File("feeder/");
+  fs::create_directories(feeder);
+  for (int p = 1; p <= 2; ++p)
+    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  const std::string out = program.File("out/unattended");
+  ASSERT_TRUE(app.InitInstance({"Vistel", "/Scan", "/ScanFile", out, "/ScanFileType", "pdf", "/Exit"}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  for (int i = 0; i < 50 && f.isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(f.isVisible()) << "the program ends after an unattended scan that asked to";
+  EXPECT_EQ(zoimg::GetTotalPage(out + ".pdf"), 2);
+  EXPECT_EQ(zoimg::GetPageFileType(out + ".pdf", 0), zoimg::PDF);
+  EXPECT_TRUE(presenter.Codes().empty());
+  app.ExitInstance();
+}
+
 // Pairs: each page takes two panes, the "-C" side first.
 TEST_F(AppTest, OpensPairsSideBySide) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");

@@ -78,6 +78,17 @@ OutputPath BuildOutputPath(const std::string& typed, const std::string& entryExt
 bool CheckScanTarget(const std::string& path, const std::string& workFolder, const CVEXOFileInfo* openDocument,
                      bool multiPage, bool overwriteWarning);
 
+// The target of a scan the command line asked for: ScanFile and
+// ScanFileType as typed. valid false: the path fails the path check
+// (message 0x38 is the caller's).
+struct CommandLineTarget {
+  std::string path;
+  int typeCode = kTypeTiff;  // 0 TIFF or 3 PDF
+  bool valid = false;
+};
+CommandLineTarget CommandLineScanTarget(const std::string& scanFile, const std::string& scanFileType,
+                                        const std::string& programFolder);
+
 class CEachFileTypeDlg : public QDialog {
  public:
   static constexpr int kDialogId = 1020;
