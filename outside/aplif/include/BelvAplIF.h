@@ -9,7 +9,7 @@
  *
  * Operations (members of CAplIFData, slots of APLIF_OPS), by section:
  *   lifecycle        InitInstanceForVEXO, ExitInstance, SetHelpPath
- *   scanning         EntryEventFunc, ScanExecForVEXO (modes 1, 2, 4),
+ *   scanning         EntryEventFunc, ScanExecForVEXO (modes 1, 2, 4, 8, 16),
  *                    GetFileName, SetScanFileInfoForApl, SetCustomizeInfo
  *   image type       GetImageType, GetCurrentImageType, GetBitPixel
  *   scanners         GetScannerID, GetCurScannerName, CheckEnableScannerID,
@@ -366,8 +366,8 @@ struct CAplIFData {
    * Returns 0 done; 1 cancelled (the pages written stay); APLIF_ERR_DEVICE
    * (status: the device result), APLIF_ERR_FILE (status: the image file
    * error), APLIF_ERR_BAD_ARGUMENT (no callback, no naming, unknown mode),
-   * APLIF_ERR_NOT_AVAILABLE (replace, insert and job division are not
-   * offered yet), APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED.
+   * APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED. A replace scan (8)
+   * reads one sheet; job division (2) is not offered yet and scans as 1.
    * Every page is straightened and cut to the paper by the filter library
    * (a page it refuses is kept as it came) before it is written.
    * The virtual sheet feeder feeds the image files of $VISTEL_FEEDER_DIR, or

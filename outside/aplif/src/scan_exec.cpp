@@ -124,8 +124,8 @@ void Straighten(zoimg::PageImage& page) {
 int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail) {
   Instance& inst = State();
   *detail = 0;
-  if (mode == 8 || mode == 16) return APLIF_ERR_NOT_AVAILABLE;
-  if ((mode != 1 && mode != 2 && mode != 4) || !inst.eventFunc || !inst.fileInfo) return APLIF_ERR_BAD_ARGUMENT;
+  if ((mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16) || !inst.eventFunc || !inst.fileInfo)
+    return APLIF_ERR_BAD_ARGUMENT;
   if (data.curScannerId <= 0) return APLIF_ERR_NO_SCANNER;
   const int32_t scanIndex = inst.store.ScanInForce(mode == 2);
   ScanSetting setting;
@@ -146,6 +146,8 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   options.pageHeight = paper.length;
   options.feederFolder = FeederFolder();
   options.readAhead = 1;
+  // Replacing a page takes one sheet.
+  if (mode == 8) options.maxSheets = 1;
   if (const int32_t r = scanner.Start(options); r != zoscan::kOk) {
     *detail = r;
     return APLIF_ERR_DEVICE;

@@ -135,8 +135,12 @@ TEST_F(AplIF, ScansTheFeederIntoTheNamedFilesAndAnnouncesEachPage) {
   EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 1), 1);
   EXPECT_EQ(g_events.size(), 1u);
   g_stopAfter = 0;
-  // Replace and insert scans are not offered yet; outside a callback there is no page.
-  EXPECT_EQ(data->ScanExecForVEXO(8, 1, 1, 0, 1, nullptr, 1), APLIF_ERR_NOT_AVAILABLE);
+  // A replace scan takes one sheet; an unknown mode is refused.
+  g_events.clear();
+  EXPECT_EQ(data->ScanExecForVEXO(8, 1, 1, 0, 1, nullptr, 1), 0);
+  EXPECT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(data->ScanExecForVEXO(3, 0, 1, 0, 1, nullptr, 1), APLIF_ERR_BAD_ARGUMENT);
+  // Outside a callback there is no page.
   char file[APLIF_FILE_NAME_SIZE] = "x";
   EXPECT_EQ(data->GetFileName(file, sizeof file), APLIF_ERR_NO_PAGE);
 }

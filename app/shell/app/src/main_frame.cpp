@@ -289,8 +289,7 @@ void CMainFrame::BuildCommands() {
   }
   commands_.Set(cmd::kRotate, {[this] { OnRotateDialog(); }, page, {}});
   commands_.Set(cmd::kDeleteBlank, {[this] { OnDeleteBlankPages(); }, page, {}});
-  for (uint32_t id : {cmd::kReplaceScan})
-    commands_.Set(id, {{}, page, {}});
+  commands_.Set(cmd::kReplaceScan, {[this] { OnReplaceScan(); }, [this] { return PageShown() && ScanRule(); }, {}});
   commands_.Set(cmd::kPanWindow, {[this] { app_.Document().TogglePanWindow(this); }, page,
                                   [this] { return app_.Document().PanShown(); }});
 
@@ -310,8 +309,12 @@ void CMainFrame::BuildCommands() {
     commands_.Set(order == 1 ? cmd::kOrderHorizontal : cmd::kOrderVertical,
                   {[&doc, order] { doc.SetOrder(order); }, idle, [&doc, order] { return doc.Order() == order; }});
   }
-  commands_.Set(cmd::kInsertPrev, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
-  commands_.Set(cmd::kInsertNext, {{}, [this, &model] { return PageShown() && model.CanInsertPage(ActiveView()); }, {}});
+  commands_.Set(cmd::kInsertPrev, {[this] { OnInsertScan(kInsertBefore); },
+                                   [this, &model] { return PageShown() && ScanRule() && model.CanInsertPage(ActiveView()); },
+                                   {}});
+  commands_.Set(cmd::kInsertNext, {[this] { OnInsertScan(kInsertAfter); },
+                                   [this, &model] { return PageShown() && ScanRule() && model.CanInsertPage(ActiveView()); },
+                                   {}});
   commands_.Set(cmd::kDeletePage, {[this] {
                                      app_.Document().DeleteActivePage();
                                      commands_.Update();
@@ -617,6 +620,18 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   CBelvAppDoc& doc = app_.Document();
   CVEXOFileInfo& model = doc.Model();
   if (event.path.empty()) return 0;
+  if (scanKind_ == ScanKind::kReplace) {
+    // The sheet must suit the page's file; then it becomes the page.
+    if (!model.CheckReplaceType(replaceView_, event.fileType)) return 0;
+    model.SaveUndo(replaceView_, kUndoReplace);
+    model.SetPageEdit(replaceView_, kUndoReplace, replaceEdit_, -1, -1);
+    replaced_ = true;
+    return 1;
+  }
+  if (scanKind_ == ScanKind::kInsert) {
+    int newFile = 0;
+    return model.AddScanPage(event.path, event.attribute, event.fileType, &newFile) ? 1 : 0;
+  }
   int newFile = 0;
   if (!model.AddScanPage(event.path, event.attribute, event.fileType, &newFile)) return 0;
   ++scanPages_;
@@ -718,6 +733,7 @@ void CMainFrame::OnScan() {
   doc.CloseDocument();
   model.ResetScanFiles();
   scanPages_ = 0;
+  scanKind_ = ScanKind::kPlain;
   g_scanFrame = this;
   SetScanning(true);
   LockUI();
@@ -748,6 +764,96 @@ void CMainFrame::OnScan() {
     if (next != 0) QMetaObject::invokeMethod(this, [this, next] { commands_.Run(next); }, Qt::QueuedConnection);
   }
   endScan();
+}
+
+namespace {
+// The naming's file type code (0 TIFF, 1 BMP, 2 JPEG, 3 PDF) of a page file type.
+int32_t NamingCodeOf(int32_t fileType) {
+  switch (fileType) {
+    case zoimg::BMP_UNCOMPRESSED: return 1;
+    case zoimg::JPEG: return 2;
+    case zoimg::PDF: return 3;
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool CMainFrame::ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType) {
+  const std::filesystem::path p(path);
+  const SaveSettings comp = SaveSettingsNow();
+  const shell::AppSettings& settings = app_.Settings();
+  const EACH_FILETYPE types{settings.binFileType, settings.gr4FileType, settings.gr8FileType, settings.crFileType};
+  const std::string folder = p.parent_path().string() + "/";
+  const std::string ext = p.has_extension() ? p.extension().string().substr(1) : std::string();
+  if (aplif_->EntryEventFunc(&CMainFrame::ScanCallback, 0) < 0 ||
+      aplif_->SetScanFileInfoForApl(folder.c_str(), p.stem().string().c_str(), ext.c_str(), 0, NamingCodeOf(fileType),
+                                    0, 0, comp.compTiff1Bit, comp.compTiff4Bit, comp.compTiff8Bit, comp.compTiff24Bit,
+                                    comp.jpegQuality, &types, 1) < 0)
+    return false;
+  g_scanFrame = this;
+  SetScanning(true);
+  LockUI();
+  const int32_t result = aplif_->ScanExecForVEXO(mode, mode == 8 ? 1 : 0, 1, 0, 1, nullptr,
+                                                  settings.supportContinueforJobScan ? 1 : 0);
+  UnlockUI();
+  SetScanning(false);
+  g_scanFrame = nullptr;
+  if (result < 0) msg::Messages().ShowMessage(kMsgScanFailed, false);
+  return result >= 0;
+}
+
+void CMainFrame::OnReplaceScan() {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  const int view = doc.ActiveView();
+  if (view < 0 || !aplif_) return;
+  if (!model.CheckBeforeEdit(view, -1, nullptr, nullptr, app_.Settings().compDiskSpace)) return;
+  const int page = model.Slot(view).page;
+  const int fileIndex = model.Slot(view).fileIndex;
+  const int32_t fileType =
+      fileIndex >= 0 && fileIndex < int(model.Files().size()) ? model.Files()[size_t(fileIndex)].fileType : 0;
+  std::string path;
+  replaceEdit_ = model.NewEditFile(&path);
+  replaceView_ = view;
+  replaced_ = false;
+  scanKind_ = ScanKind::kReplace;
+  ScanIntoWorkFile(8, path, fileType);
+  scanKind_ = ScanKind::kPlain;
+  if (!replaced_) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);  // nothing replaced: the sheet goes
+  }
+  doc.GoToPage(page, 0, true);
+  commands_.Update();
+}
+
+void CMainFrame::OnInsertScan(int where) {
+  CBelvAppDoc& doc = app_.Document();
+  CVEXOFileInfo& model = doc.Model();
+  const int view = doc.ActiveView();
+  if (view < 0 || !aplif_) return;
+  if (!model.CheckBeforeEdit(view, -1, nullptr, nullptr, app_.Settings().compDiskSpace)) return;
+  const int fileIndex = model.Slot(view).fileIndex;
+  const int32_t fileType =
+      fileIndex >= 0 && fileIndex < int(model.Files().size()) ? model.Files()[size_t(fileIndex)].fileType : 0;
+  const int show = model.PrepareInsert(view, where);
+  if (show < 0) return;
+  scanKind_ = ScanKind::kInsert;
+  ScanIntoWorkFile(16, model.InsertFileName(model.InsertTemp1()), fileType);
+  scanKind_ = ScanKind::kPlain;
+  const int last = model.MergeInserted(where);
+  if (last > 0) {
+    model.RenumberFiles();
+    doc.SetCounters(model.Total(), doc.FirstPage());
+    doc.GoToPage(last, 0, true);
+    // The undo record is made at the last inserted page: undo walks back from it.
+    model.SaveUndo(doc.ActiveView(), where == kInsertBefore ? kUndoInsertBefore : kUndoInsertAfter);
+  } else {
+    doc.GoToPage(std::min(show, std::max(1, doc.Total())), 0, true);
+  }
+  model.EndInsert();
+  if (fileList_) fileList_->Fill(model, doc.PairDisplay());
+  commands_.Update();
 }
 
 CMainFrame::ScanNaming CMainFrame::RunScanNamingDialog() {

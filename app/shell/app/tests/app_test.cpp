@@ -616,6 +616,47 @@ TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {
   app.ExitInstance();
 }
 
+// Insert Scan puts the fed sheets after the page and Undo takes them out
+// again; Replace Scan puts one sheet in the page's place.
+TEST_F(AppTest, InsertAndReplaceByRescanning) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  const std::string feeder = program.File("feeder/");
+  fs::create_directories(feeder);
+  for (int p = 1; p <= 2; ++p)
+    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  const std::string doc2 = program.File("doc.tif");
+  for (int p = 1; p <= 2; ++p)
+    ASSERT_EQ(zoimg::WritePage(doc2, zoimg::TIFF_UNCOMPRESSED, TextPage(p, 400, 600), 75), zoimg::kOk);
+  ASSERT_TRUE(app.InitInstance({"Vistel", doc2}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  CBelvAppDoc& doc = app.Document();
+  for (int i = 0; i < 20 && doc.Total() == 0; ++i) QApplication::processEvents();
+  ASSERT_EQ(doc.Total(), 2);
+  doc.GoToPage(1);
+  ASSERT_TRUE(f.Commands().IsEnabled(cmd::kInsertNext));
+  ASSERT_TRUE(f.Commands().Run(cmd::kInsertNext));
+  EXPECT_EQ(doc.Total(), 4);
+  EXPECT_EQ(doc.ActivePage(), 3) << "the last inserted page shows";
+  EXPECT_EQ(f.FileList()->List()->Rows().front().label, "1-4");
+  ASSERT_TRUE(f.Commands().Run(cmd::kUndo));
+  EXPECT_EQ(doc.Total(), 2);
+  doc.GoToPage(1);
+  ASSERT_TRUE(f.Commands().Run(cmd::kReplaceScan));
+  EXPECT_EQ(doc.Total(), 2);
+  const QSize replaced = f.Panes()->View(0)->Dib().GetDIBSize();
+  EXPECT_NE(replaced, QSize(400, 600));
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBitCount(), 1) << "the sheet as the scan setting read it";
+  ASSERT_TRUE(f.Commands().Run(cmd::kUndo));
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBSize(), QSize(400, 600));
+  EXPECT_TRUE(presenter.Codes().empty());
+  f.close();
+  app.ExitInstance();
+}
+
 // Pairs: each page takes two panes, the "-C" side first.
 TEST_F(AppTest, OpensPairsSideBySide) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");

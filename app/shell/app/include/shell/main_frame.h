@@ -132,6 +132,10 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   std::function<ScanNaming()> scanNamingDialog;
   // Scan and PreScan (the prescan flag set first).
   void OnScan();
+  // Replace Scan: one sheet becomes the active page. Insert Scan: the sheets
+  // go before or after it (kInsertBefore / kInsertAfter).
+  void OnReplaceScan();
+  void OnInsertScan(int where);
 
   // Open File: from the command line's list, or through the open dialog.
   void OnFileOpen();
@@ -179,6 +183,10 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   };
   intptr_t OnScanPage(const ScanPageEvent& event);
   static int32_t ScanCallback(const void* record);
+  // Scans into a file of the working folder (replace, insert); false after
+  // a reported failure.
+  bool ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType);
+  enum class ScanKind { kPlain, kReplace, kInsert };
   SaveSettings SaveSettingsNow() const;
   OpenChoice RunOpenDialog();
   void ShowPagePopup(QPoint globalPos);
@@ -210,6 +218,9 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   std::unique_ptr<QPrinter> printer_;  // keeps the printer chosen and its setup
   int32_t toolkitUnit_ = 0;
   int scanPages_ = 0;  // page events of the scan in progress
+  ScanKind scanKind_ = ScanKind::kPlain;
+  int replaceView_ = -1, replaceEdit_ = -1;
+  bool replaced_ = false;
 
   int editState_ = 0;
   bool prescan_ = false;
