@@ -2,6 +2,7 @@
 // enable rule, the output path, the checks in their order, the file type
 // dialog, and the dialog itself driven to OK.
 #include "scan/scan_naming.h"
+#include "scan/scan_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,6 +111,20 @@ TEST(ScanNamingRules, CommandLineTargets) {
     EXPECT_EQ(t.typeCode, c.code) << c.file;
     EXPECT_EQ(t.valid, c.valid) << c.file;
   }
+}
+
+TEST(ScanLog, TextLinesInTheirOrder) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = 7;
+  t.tm_min = 3;
+  t.tm_sec = 9;
+  EXPECT_EQ(ScanLogText(t, 0x1A, 3, {"/d/a.tif", "/d/a-C.tif"}),
+            "VEXO_ScanLog.txt\nDATE=2026.1.5 7:3:9\nSTAT=0x1a\nPAGENUM=3\nFILENUM=2\nFILE0=/d/a.tif\nFILE1=/d/a-C.tif\n");
+  // No page: no file lines.
+  EXPECT_EQ(ScanLogText(t, 0, 0, {}), "VEXO_ScanLog.txt\nDATE=2026.1.5 7:3:9\nSTAT=0x0\nPAGENUM=0\nFILENUM=0\n");
 }
 
 class NamingTargetTest : public ::testing::Test {

@@ -45,6 +45,9 @@
 #include "view/blank_page_skip.h"
 #include "view/image_print.h"
 #include "scan/scan_naming.h"
+#include "scan/scan_log.h"
+#include "platform/disk.h"
+#include <optional>
 #include <filesystem>
 #include "settings/app_setting_sheet.h"
 #include "settings/user_patch_dlg.h"
@@ -62,7 +65,7 @@ constexpr const char* kAplIFEntry = "AplIFGetGlobalDataPtr";
 constexpr uint32_t kIdsFileName = 111, kIdsPage = 112;
 constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F, kMsgScanFailed = 0x12;
 constexpr uint32_t kIdsByImageType = 533;
-constexpr uint32_t kMsgBadName = 0x38;
+constexpr uint32_t kMsgBadName = 0x38, kMsgLowDisk = 0x29;
 // The title buffer of the frame holds 128 characters.
 constexpr size_t kTitleChars = 127;
 constexpr int kViewPopup = 4;
@@ -729,6 +732,19 @@ void CMainFrame::OnScan() {
     return;
   }
   if (!prescan && mode == 1) settings.scanFilePath = folder;
+  // Room on the disk of the scan folder, beyond the margin of the settings.
+  const uint64_t threshold = uint64_t(std::max(0, settings.compDiskSpace)) * 1048576u;
+  if (const std::optional<uint64_t> free = platform::FreeDiskBytes(folder); !free) {
+    msg::Messages().SystemErrorBox(errno ? errno : EIO);
+    doc.ShowReopened(model.ReopenFiles());
+    endScan();
+    return;
+  } else if (*free <= threshold && msg::Messages().ShowMessage(kMsgLowDisk, folder, false) != msg::kResultOk) {
+    doc.ShowReopened(model.ReopenFiles());
+    endScan();
+    return;
+  }
+  CheckMaintenance();
   // The document empties; pages arrive one by one.
   doc.CloseDocument();
   model.ResetScanFiles();
@@ -758,6 +774,15 @@ void CMainFrame::OnScan() {
     // that the scan did not complete.
     msg::Messages().ShowMessage(kMsgScanFailed, false);
   }
+  if (result == 0 && !prescan) {
+    // The log of the last completed scan, with the files it wrote.
+    std::vector<std::string> files;
+    for (const VEXO_FILE_NAME_INF& file : model.Files()) {
+      if (!file.path.empty()) files.push_back(file.path);
+      if (!file.path2.empty()) files.push_back(file.path2);
+    }
+    scan::WriteScanLog(platform::ProgramFolder(), 0, scanPages_, scanPages_ > 0 ? files : std::vector<std::string>{});
+  }
   if (fromCommandLine) {
     // An unattended scan ends the program when it asked to.
     const uint32_t next = shell::FinishCmdLineScan(cmdLine);
@@ -778,7 +803,20 @@ int32_t NamingCodeOf(int32_t fileType) {
 }
 }  // namespace
 
+void CMainFrame::CheckMaintenance() {
+  // The interface keeps what the six texts mean; we keep the texts.
+  shell::MaintenanceWarnings& warnings = app_.Settings().dispWarning;
+  APL_WARNING_TEXTS texts{};
+  char* fields[] = {texts.cleanRoller, texts.replaceRoller, texts.frReplaceLamp,
+                    texts.bkReplaceLamp, texts.frCleanPlate, texts.bkCleanPlate};
+  for (size_t i = 0; i < 6; ++i) std::snprintf(fields[i], APLIF_WARNING_TEXT_SIZE, "%s", warnings[i].c_str());
+  if (!aplif_ || aplif_->CheckRollerWarning(&texts) < 0) return;
+  for (size_t i = 0; i < 6; ++i)
+    if (fields[i][0] != '\0') warnings[i] = fields[i];
+}
+
 bool CMainFrame::ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType) {
+  CheckMaintenance();
   const std::filesystem::path p(path);
   const SaveSettings comp = SaveSettingsNow();
   const shell::AppSettings& settings = app_.Settings();

@@ -586,9 +586,20 @@ TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
     QApplication::processEvents();
     f.grab().save(QStringLiteral("%1/main_window_after_scan.png").arg(shots));
   }
+  // The log of the completed scan.
+  const std::string log = testsupport::ReadFile(program.File("VEXO_ScanLog.txt"));
+  EXPECT_NE(log.find("PAGENUM=3\nFILENUM=1\nFILE0=" + out + "batch.tif\n"), std::string::npos) << log;
   // A cancelled naming scans nothing and keeps the working file.
+  auto naming = f.scanNamingDialog;
   f.scanNamingDialog = [] { return CMainFrame::ScanNaming{}; };
   ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  EXPECT_EQ(doc.Total(), 3);
+  // No disk has a petabyte to spare: the low-space question, answered Cancel, scans nothing.
+  f.scanNamingDialog = naming;
+  app.Settings().compDiskSpace = 1 << 30;
+  presenter.QueueResult(msg::kResultCancel);
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  EXPECT_EQ(presenter.Codes(), (std::vector<uint32_t>{0x29}));
   EXPECT_EQ(doc.Total(), 3);
   f.close();
   app.ExitInstance();

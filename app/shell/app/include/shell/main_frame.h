@@ -187,6 +187,8 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // a reported failure.
   bool ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType);
   enum class ScanKind { kPlain, kReplace, kInsert };
+  // The maintenance warnings before a scan, through the interface.
+  void CheckMaintenance();
   SaveSettings SaveSettingsNow() const;
   OpenChoice RunOpenDialog();
   void ShowPagePopup(QPoint globalPos);
