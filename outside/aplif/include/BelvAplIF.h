@@ -85,8 +85,8 @@
 #define APLIF_MSG_SCAN_SETTINGS_CHANGED 0x521u /* wParam: current scan setting number */
 #define APLIF_MSG_FILE_NAMING_CHANGED 0x522u   /* wParam: current file naming setting number */
 #define APLIF_MSG_REFRESH_FILE_LIST 0x523u     /* refresh the file list bar */
-#define APLIF_MSG_SCAN_STARTED 0x551u
-#define APLIF_MSG_SCAN_ENDED 0x552u            /* lParam: page count and status (with the scan) */
+#define APLIF_MSG_SCAN_STARTED 0x551u          /* sent (handled before the scan reads) */
+#define APLIF_MSG_SCAN_ENDED 0x552u            /* sent; wParam: the scan's page count */
 #define APLIF_MSG_REDRAW_VIEWS 0x701u
 
 /* ---- Values ----------------------------------------------------------- */

@@ -38,6 +38,11 @@ void PostToOwner(uint32_t message, uintptr_t wParam) {
   if (owner) platform::PostWindowMessage(owner, message, wParam, 0);
 }
 
+void SendToOwner(uint32_t message, uintptr_t wParam) {
+  const uint32_t owner = GlobalData().ownerWindow;
+  if (owner) platform::SendWindowMessage(owner, message, wParam, 0);
+}
+
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }

@@ -27,6 +27,8 @@ QWidget* OwnerWidget();
 std::string MessageCaption(TextId fallback);
 // Posts a message to the owner window; nothing when there is none.
 void PostToOwner(uint32_t message, uintptr_t wParam);
+// The same, handled before it returns (the scan's start and end).
+void SendToOwner(uint32_t message, uintptr_t wParam);
 
 // Dialog results: 1 OK (changes stored), 0 cancelled, or an APLIF_ERR_* code.
 int32_t RunScanSettingDialog(Instance& inst);

@@ -152,7 +152,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
     *detail = r;
     return APLIF_ERR_DEVICE;
   }
-  PostToOwner(APLIF_MSG_SCAN_STARTED, 0);
+  SendToOwner(APLIF_MSG_SCAN_STARTED, 0);
 
   // A progress window with Cancel while the pages come (not without a screen).
   std::unique_ptr<QProgressDialog> progress;
@@ -235,7 +235,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   const int32_t finished = scanner.Finish();
   scanner.Close();
   if (progress) progress->close();
-  PostToOwner(APLIF_MSG_SCAN_ENDED, uintptr_t(pages));
+  SendToOwner(APLIF_MSG_SCAN_ENDED, uintptr_t(pages));
   if (result != 0) return result;
   if (finished == zoscan::kCancelled || stopped) return 1;
   if (finished < 0) {

@@ -53,6 +53,7 @@
 #include "settings/user_patch_dlg.h"
 #include <QPrinter>
 #include "shell/shell_save_ui.h"
+#include "shell/ext_hooks.h"
 #include "view/file_save_dlg.h"
 #include "view/file_list_bar.h"
 #include "shell/frame_placement.h"
@@ -651,7 +652,26 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   }
   doc.SetCounters(model.Total(), std::max(1, doc.FirstPage()));
   if (newFile && fileList_) fileList_->Fill(model, doc.PairDisplay());
+  // The page-end hook may stop the scan after this page.
+  if (!prescan_ && CallScanHook(shell::CExtHooks::kPageEnd, event.path.c_str(), scanPages_, {}) == 0) return 0;
   return 1;
+}
+
+int32_t CMainFrame::CallScanHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
+                                 int status) {
+  void* fn = app_.Hooks().Function(shell::CExtHooks::Hook(hook));
+  if (!fn) return 1;
+  std::vector<const char*> list;
+  for (const std::string& f : files) list.push_back(f.c_str());
+  shell::HOOK_RECORD record{};
+  record.eventKind = hook;
+  record.mainWindow = windowId_;
+  record.pageFile = pageFile;
+  record.files = list.empty() ? nullptr : list.data();
+  record.fileCount = int32_t(list.size());
+  record.pageCount = pageCount;
+  record.status = status;
+  return reinterpret_cast<shell::ScanHookFn>(fn)(&record);
 }
 
 void CMainFrame::OnScan() {
@@ -749,6 +769,7 @@ void CMainFrame::OnScan() {
   doc.CloseDocument();
   model.ResetScanFiles();
   scanPages_ = 0;
+  scanEndPages_ = -1;
   scanKind_ = ScanKind::kPlain;
   g_scanFrame = this;
   SetScanning(true);
@@ -781,7 +802,11 @@ void CMainFrame::OnScan() {
       if (!file.path.empty()) files.push_back(file.path);
       if (!file.path2.empty()) files.push_back(file.path2);
     }
-    scan::WriteScanLog(platform::ProgramFolder(), 0, scanPages_, scanPages_ > 0 ? files : std::vector<std::string>{});
+    if (scanPages_ == 0) files.clear();
+    // The page count the interface reported at the end stands for the scan.
+    const int pages = scanEndPages_ >= 0 ? scanEndPages_ : scanPages_;
+    scan::WriteScanLog(platform::ProgramFolder(), 0, pages, files);
+    CallScanHook(shell::CExtHooks::kScanEnd, nullptr, pages, files);
   }
   if (fromCommandLine) {
     // An unattended scan ends the program when it asked to.
@@ -1163,10 +1188,17 @@ void CMainFrame::UnlockUI() {
 
 // ---- messages, help, closing --------------------------------------------------
 
-intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t, intptr_t lParam) {
+intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case kMsgPageEvent:
       return OnScanPage(*reinterpret_cast<const ScanPageEvent*>(lParam));
+    case kMsgScanStarted:
+      // The scan-start hook, for plain, job and command-line scans.
+      if (Scanning() && scanKind_ == ScanKind::kPlain && !prescan_) CallScanHook(shell::CExtHooks::kScanStart, nullptr, 0, {});
+      return 0;
+    case kMsgScanEnded:
+      scanEndPages_ = int(wParam);
+      return 0;
     case kMsgOwnerQuery:
       return 1;
     case kMsgStandbyRefused:

@@ -668,6 +668,54 @@ TEST_F(AppTest, InsertAndReplaceByRescanning) {
   app.ExitInstance();
 }
 
+// Extension hooks around a scan, from a real library named in ExtFunc.ini:
+// ScanStart, PageEnd for every page, ScanEnd with the output files; a
+// PageEnd answering 0 ends the scan after that page.
+TEST_F(AppTest, ScanHooksSeeTheScan) {
+  const std::string feeder = program.File("feeder/");
+  fs::create_directories(feeder);
+  for (int p = 1; p <= 3; ++p)
+    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  const std::string log = program.File("hooks.log");
+  testsupport::ScopedEnv hookLog("VISTEL_HOOK_LOG", log);
+  const std::string probe = QCoreApplication::applicationDirPath().toStdString() + "/HookProbe.so";
+  ASSERT_TRUE(fs::exists(probe));
+  testsupport::WriteFile(program.File("ExtFunc.ini"), "[ScanStart]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeScanStart\n"
+                         "[PageEnd]\nDLLNAME=" + probe + "\nFUNCNAME=ProbePageEnd\n"
+                         "[ScanEnd]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeScanEnd\n");
+  ASSERT_TRUE(app.InitInstance({"Vistel"}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  const std::string out = program.File("scans/");
+  fs::create_directories(out);
+  f.scanNamingDialog = [&] {
+    CMainFrame::ScanNaming n;
+    n.accepted = true;
+    n.folder = out;
+    n.name = "hooked";
+    n.extension = "tif";
+    return n;
+  };
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  const std::string file = out + "hooked.tif";
+  EXPECT_EQ(testsupport::ReadFile(log), "kind=0 window=1 pages=0 files=0\n"
+                                        "kind=1 window=1 pages=1 files=0 page=" + file + "\n"
+                                        "kind=1 window=1 pages=2 files=0 page=" + file + "\n"
+                                        "kind=1 window=1 pages=3 files=0 page=" + file + "\n"
+                                        "kind=2 window=1 pages=3 files=1 file=" + file + "\n");
+  fs::remove(log);
+  {
+    testsupport::ScopedEnv stop("VISTEL_HOOK_STOP_AT", "2");
+    ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  }
+  EXPECT_EQ(app.Document().Total(), 2) << "PageEnd answered 0 on page 2";
+  EXPECT_EQ(testsupport::ReadFile(log).find("kind=2"), std::string::npos) << "a stopped scan has no scan end";
+  f.close();
+  app.ExitInstance();
+}
+
 // Pairs: each page takes two panes, the "-C" side first.
 TEST_F(AppTest, OpensPairsSideBySide) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");

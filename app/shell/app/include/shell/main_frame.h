@@ -187,6 +187,9 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // a reported failure.
   bool ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType);
   enum class ScanKind { kPlain, kReplace, kInsert };
+  // Calls an extension hook (CExtHooks::Hook) with its record; 1 without one.
+  int32_t CallScanHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
+                       int status = 0);
   // The maintenance warnings before a scan, through the interface.
   void CheckMaintenance();
   SaveSettings SaveSettingsNow() const;
@@ -220,6 +223,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   std::unique_ptr<QPrinter> printer_;  // keeps the printer chosen and its setup
   int32_t toolkitUnit_ = 0;
   int scanPages_ = 0;  // page events of the scan in progress
+  int scanEndPages_ = -1;  // the page count of the scan-end message
   ScanKind scanKind_ = ScanKind::kPlain;
   int replaceView_ = -1, replaceEdit_ = -1;
   bool replaced_ = false;
