@@ -366,7 +366,7 @@ void CMainFrame::BuildCommands() {
                                       always, {}});
   commands_.Set(cmd::kHelp, {[this] { OpenHelp(); }, always, {}});
   commands_.Set(cmd::kAbout, {[this] { app_.ShowAbout(); }, always, {}});
-  commands_.Set(cmd::kPlugIn, {{}, [this] { return app_.Hooks().HasUserFunction(); }, {}});
+  commands_.Set(cmd::kPlugIn, {[this] { OnPlugIn(); }, [this] { return app_.Hooks().HasUserFunction(); }, {}});
 }
 
 void CMainFrame::SetEditState(int state) {
@@ -827,6 +827,30 @@ int32_t NamingCodeOf(int32_t fileType) {
   }
 }
 }  // namespace
+
+void CMainFrame::OnPlugIn() {
+  void* fn = app_.Hooks().Function(shell::CExtHooks::kUserSpecified);
+  if (!fn) return;
+  // The working file is saved first: the function sees the files on disk.
+  OnSave();
+  std::vector<std::string> files;
+  for (const VEXO_FILE_NAME_INF& file : app_.Document().Model().Files()) {
+    if (!file.path.empty()) files.push_back(file.path);
+    if (!file.path2.empty()) files.push_back(file.path2);
+  }
+  std::vector<const char*> list;
+  for (const std::string& f : files) list.push_back(f.c_str());
+  shell::HOOK_RECORD record{};
+  record.eventKind = shell::CExtHooks::kUserSpecified;
+  record.mainWindow = windowId_;
+  record.files = list.empty() ? nullptr : list.data();
+  record.fileCount = int32_t(list.size());
+  int32_t closeDocument = 0, closeApplication = 0;
+  reinterpret_cast<shell::UserHookFn>(fn)(&record, &closeDocument, &closeApplication);
+  if (closeDocument != 0)
+    QMetaObject::invokeMethod(this, [this] { commands_.Run(cmd::kClose); }, Qt::QueuedConnection);
+  if (closeApplication != 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
 
 void CMainFrame::CheckMaintenance() {
   // The interface keeps what the six texts mean; we keep the texts.

@@ -683,7 +683,8 @@ TEST_F(AppTest, ScanHooksSeeTheScan) {
   ASSERT_TRUE(fs::exists(probe));
   testsupport::WriteFile(program.File("ExtFunc.ini"), "[ScanStart]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeScanStart\n"
                          "[PageEnd]\nDLLNAME=" + probe + "\nFUNCNAME=ProbePageEnd\n"
-                         "[ScanEnd]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeScanEnd\n");
+                         "[ScanEnd]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeScanEnd\n"
+                         "[UserSpecified]\nDLLNAME=" + probe + "\nFUNCNAME=ProbeUser\n");
   ASSERT_TRUE(app.InitInstance({"Vistel"}));
   msg::ScriptedPresenter presenter;
   msg::ScopedMessagePresenter scoped(presenter);
@@ -712,6 +713,15 @@ TEST_F(AppTest, ScanHooksSeeTheScan) {
   }
   EXPECT_EQ(app.Document().Total(), 2) << "PageEnd answered 0 on page 2";
   EXPECT_EQ(testsupport::ReadFile(log).find("kind=2"), std::string::npos) << "a stopped scan has no scan end";
+  // Plug In: the user function gets the working file's files and may close the document.
+  fs::remove(log);
+  {
+    testsupport::ScopedEnv closeDoc("VISTEL_HOOK_CLOSE", "1");
+    ASSERT_TRUE(f.Commands().Run(cmd::kPlugIn));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  }
+  EXPECT_EQ(testsupport::ReadFile(log), "kind=3 window=1 pages=0 files=1 file=" + file + "\n");
+  EXPECT_EQ(app.Document().Total(), 0) << "the function asked for the document to close";
   f.close();
   app.ExitInstance();
 }

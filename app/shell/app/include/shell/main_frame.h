@@ -190,6 +190,8 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // Calls an extension hook (CExtHooks::Hook) with its record; 1 without one.
   int32_t CallScanHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
                        int status = 0);
+  // The Plug In command: the user function with the working file's files.
+  void OnPlugIn();
   // The maintenance warnings before a scan, through the interface.
   void CheckMaintenance();
   SaveSettings SaveSettingsNow() const;

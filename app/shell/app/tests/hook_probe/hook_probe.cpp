@@ -35,4 +35,12 @@ __attribute__((visibility("default"))) int32_t ProbeScanEnd(shell::HOOK_RECORD* 
   Log(r);
   return 1;
 }
+// Asks for the document to close when $VISTEL_HOOK_CLOSE is set.
+__attribute__((visibility("default"))) int32_t ProbeUser(shell::HOOK_RECORD* r, int32_t* closeDocument,
+                                                         int32_t* closeApplication) {
+  Log(r);
+  *closeDocument = std::getenv("VISTEL_HOOK_CLOSE") ? 1 : 0;
+  *closeApplication = 0;
+  return 0;
+}
 }
