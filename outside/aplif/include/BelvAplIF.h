@@ -371,7 +371,8 @@ struct CAplIFData {
    * Every page is straightened and cut to the paper by the filter library
    * (a page it refuses is kept as it came) before it is written.
    * The virtual sheet feeder feeds the image files of $VISTEL_FEEDER_DIR, or
-   * of the program folder's "Feeder" folder, or generated sheets. */
+   * of the program folder's "Feeder" folder, or generated sheets
+   * ($VISTEL_FEEDER_SHEETS of them, 10 when unset). */
   int32_t ScanExecForVEXO(int32_t scanMode, int32_t flag, int32_t param1, int32_t param2, int32_t param3,
                           char* jobFolder, int32_t continueOption, int32_t* status = nullptr) {
     return APLIF_CALL(ScanExecForVEXO, scanMode, flag, param1, param2, param3, jobFolder, continueOption,

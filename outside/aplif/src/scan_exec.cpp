@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -145,6 +146,9 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   options.pageWidth = paper.width;
   options.pageHeight = paper.length;
   options.feederFolder = FeederFolder();
+  // How many sheets the feeder generates when it has no image files.
+  if (const char* sheets = std::getenv("VISTEL_FEEDER_SHEETS"); sheets && *sheets)
+    options.generatedSheets = std::clamp(std::atoi(sheets), 1, 100000);
   options.readAhead = 1;
   // Replacing a page takes one sheet.
   if (mode == 8) options.maxSheets = 1;
