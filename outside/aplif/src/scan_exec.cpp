@@ -166,6 +166,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
     progress = std::make_unique<QProgressDialog>(Text(TextId::kScanProgress),
                                                  Text(TextId::kButtonCancel), 0, 0);
     progress->setWindowModality(Qt::ApplicationModal);
+    progress->setWindowTitle(QString::fromStdString(inst.title));
     progress->setMinimumDuration(0);
     progress->show();
   }
@@ -231,6 +232,13 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
     inst.currentPageFile = path;
     const int32_t answer = inst.eventFunc(&event);
     inst.currentPageFile.clear();
+    // The caller's panes paint the page and Cancel stays live even while
+    // the device keeps pages coming without a pause.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (progress && progress->wasCanceled() && !stopped) {
+      scanner.Cancel();
+      stopped = true;
+    }
     if (answer < 0 && !stopped) {
       scanner.Cancel();
       stopped = true;
