@@ -49,19 +49,6 @@ void WriteStepDone() {
   if (++steps >= std::strtol(v, nullptr, 10)) _exit(86);
 }
 
-// Pages of a new file are appended without a flush each; the finished file
-// is flushed once before it is moved into place.
-class NoSyncPerWrite {
- public:
-  NoSyncPerWrite() : before_(zoimg::SyncEachWrite()) { zoimg::SetSyncEachWrite(false); }
-  ~NoSyncPerWrite() { zoimg::SetSyncEachWrite(before_); }
-  NoSyncPerWrite(const NoSyncPerWrite&) = delete;
-  NoSyncPerWrite& operator=(const NoSyncPerWrite&) = delete;
-
- private:
-  bool before_;
-};
-
 bool FlushFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -192,7 +179,8 @@ int32_t EditWriteType(const SaveSettings& settings, int sourceType, int sourceBi
 int CVEXOFileSaver::WriteImageData(int firstIndex, int lastIndex, const CVEXOFileInfo& model, int dstType,
                                    const std::string& dst, int side) {
   ui_.ProgressBegin(res::StringText(kIdsWriting), std::max(0, lastIndex - firstIndex + 1));
-  NoSyncPerWrite noSync;
+  // Pages are appended without a flush each; the finished file is flushed once.
+  zoimg::NoSyncPerWrite noSync;
   std::error_code ec;
   fs::remove(dst, ec);
   int result = 1;
@@ -476,7 +464,8 @@ int CVEXOFileSaver::SavePageAs(const CVEXOFileInfo& model, int fromPage, int toP
   std::error_code ec;
   fs::remove(temp, ec);
   ui_.ProgressBegin(res::StringText(kIdsWriting), std::max(0, toPage - fromPage + 1));
-  NoSyncPerWrite noSync;
+  // Pages are appended without a flush each; the finished file is flushed once.
+  zoimg::NoSyncPerWrite noSync;
   int result = 1;
   for (int p = fromPage; p <= toPage && result == 1; ++p) {
     PageSource src;

@@ -164,4 +164,17 @@ int32_t LastError() noexcept;
 void SetSyncEachWrite(bool sync) noexcept;
 bool SyncEachWrite() noexcept;
 
+// Turns the flush per write off for the calling thread while it lives, and
+// back to what it was afterwards.
+class NoSyncPerWrite {
+ public:
+  NoSyncPerWrite() noexcept : before_(SyncEachWrite()) { SetSyncEachWrite(false); }
+  ~NoSyncPerWrite() { SetSyncEachWrite(before_); }
+  NoSyncPerWrite(const NoSyncPerWrite&) = delete;
+  NoSyncPerWrite& operator=(const NoSyncPerWrite&) = delete;
+
+ private:
+  bool before_;
+};
+
 }  // namespace zoimg

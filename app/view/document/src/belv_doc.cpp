@@ -359,43 +359,37 @@ int CBelvAppDoc::RotationOfTyped(double degrees) noexcept {
 
 namespace {
 
-// Edit files are the working file's scratch: a crash ends the working file
-// anyway, so their writes skip the flush a user's file gets.
-class ScratchWrites {
- public:
-  ScratchWrites() : before_(zoimg::SyncEachWrite()) { zoimg::SetSyncEachWrite(false); }
-  ~ScratchWrites() { zoimg::SetSyncEachWrite(before_); }
-  ScratchWrites(const ScratchWrites&) = delete;
-  ScratchWrites& operator=(const ScratchWrites&) = delete;
-
- private:
-  bool before_;
-};
-
-// Rotates one view's image and writes it to a new edit file; its number,
-// or −1 after a reported failure (the view shows its page unchanged again).
-int RotateInto(CVEXOFileInfo& model, view::CBelvAppView& v, int angle, const SaveSettings& settings) {
-  const VEXO_VIEW_SLOT_INF slot = model.Slot(v.ViewIndex());
+// Writes image, the changed page of view v, into a new edit file in the
+// type the page keeps (edit files are the working file's scratch: no flush).
+// The file's number, or −1 after a reported failure.
+int WriteEditFile(CVEXOFileInfo& model, const view::CBelvAppView& v, CVexoDIB& image, const SaveSettings& settings) {
+  const VEXO_VIEW_SLOT_INF& slot = model.Slot(v.ViewIndex());
   int bits = 0;
   const int sourceType = CDIB::GetPageFileType(slot.path, slot.pageInPath);
   CDIB::GetImageFileAttributes(slot.path, slot.pageInPath, &bits, nullptr, nullptr, nullptr, nullptr, nullptr);
-  CVexoDIB& dib = v.Dib();
-  if (!dib.RotateImage(angle, 0, 0)) {
-    CVexoDIB::ShowError();
-    v.Refresh();
-    return -1;
-  }
   std::string path;
   const int number = model.NewEditFile(&path);
-  ScratchWrites scratch;
-  dib.SetJpegQuality(settings.jpegQuality);
-  if (!dib.Write2File(path, EditWriteType(settings, sourceType, bits, dib.GetDIBitCount()))) {
+  zoimg::NoSyncPerWrite noSync;
+  image.SetJpegQuality(settings.jpegQuality);
+  if (!image.Write2File(path, EditWriteType(settings, sourceType, bits, image.GetDIBitCount()))) {
     CVexoDIB::ShowError();
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    return -1;
+  }
+  return number;
+}
+
+// Rotates one view's image into a new edit file; its number, or −1 after a
+// reported failure (the view shows its page unchanged again).
+int RotateInto(CVEXOFileInfo& model, view::CBelvAppView& v, int angle, const SaveSettings& settings) {
+  if (!v.Dib().RotateImage(angle, 0, 0)) {
+    CVexoDIB::ShowError();
     v.Refresh();
     return -1;
   }
+  const int number = WriteEditFile(model, v, v.Dib(), settings);
+  if (number < 0) v.Refresh();
   return number;
 }
 
@@ -478,26 +472,12 @@ namespace {
 // Crops one view's image into a new edit file; its number, or −1 after a
 // reported failure.
 int CropInto(CVEXOFileInfo& model, view::CBelvAppView& v, const QRect& rect, const SaveSettings& settings) {
-  const VEXO_VIEW_SLOT_INF slot = model.Slot(v.ViewIndex());
-  int bits = 0;
-  const int sourceType = CDIB::GetPageFileType(slot.path, slot.pageInPath);
-  CDIB::GetImageFileAttributes(slot.path, slot.pageInPath, &bits, nullptr, nullptr, nullptr, nullptr, nullptr);
   CVexoDIB cropped;
   if (!cropped.ShareImage(v.Dib()) || !cropped.Crop(rect)) {
     CVexoDIB::ShowError();
     return -1;
   }
-  std::string path;
-  const int number = model.NewEditFile(&path);
-  ScratchWrites scratch;
-  cropped.SetJpegQuality(settings.jpegQuality);
-  if (!cropped.Write2File(path, EditWriteType(settings, sourceType, bits, cropped.GetDIBitCount()))) {
-    CVexoDIB::ShowError();
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return -1;
-  }
-  return number;
+  return WriteEditFile(model, v, cropped, settings);
 }
 
 bool WholeImage(const view::CBelvAppView* v) {
