@@ -178,7 +178,7 @@ bool CMainFrame::Create() {
     app_.cmdJobSettingName.clear();
   }
   if (const uint32_t command = shell::CmdLineStartCommand(cmdLine); command != 0) {
-    QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);
+    PostCommand(command);
   }
   commands_.Update();
   UpdateStatusPanes();
@@ -396,7 +396,7 @@ void CMainFrame::WireViews() {
     view::CBelvAppView* v = splitter_->View(i);
     // Keys post their commands, as menu choices would arrive.
     connect(v, &view::CBelvAppView::commandRequested, this, [this](uint32_t command) {
-      QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);
+      PostCommand(command);
     });
     connect(v, &view::CBelvAppView::popupRequested, this, &CMainFrame::ShowPagePopup);
     // Tab past the last pane: the file list when it shows, else the first pane.
@@ -653,12 +653,12 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   doc.SetCounters(model.Total(), std::max(1, doc.FirstPage()));
   if (newFile && fileList_) fileList_->Fill(model, doc.PairDisplay());
   // The page-end hook may stop the scan after this page.
-  if (!prescan_ && CallScanHook(shell::CExtHooks::kPageEnd, event.path.c_str(), scanPages_, {}) == 0) return 0;
+  if (!prescan_ && CallHook(shell::CExtHooks::kPageEnd, event.path.c_str(), scanPages_, {}) == 0) return 0;
   return 1;
 }
 
-int32_t CMainFrame::CallScanHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
-                                 int status) {
+int32_t CMainFrame::CallHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
+                             int status, int32_t* closeDocument, int32_t* closeApplication) {
   void* fn = app_.Hooks().Function(shell::CExtHooks::Hook(hook));
   if (!fn) return 1;
   std::vector<const char*> list;
@@ -671,7 +671,24 @@ int32_t CMainFrame::CallScanHook(int hook, const char* pageFile, int pageCount, 
   record.fileCount = int32_t(list.size());
   record.pageCount = pageCount;
   record.status = status;
+  if (hook == shell::CExtHooks::kUserSpecified)
+    return reinterpret_cast<shell::UserHookFn>(fn)(&record, closeDocument, closeApplication);
   return reinterpret_cast<shell::ScanHookFn>(fn)(&record);
+}
+
+std::vector<std::string> CMainFrame::OutputFiles() const {
+  // Every file of the working file, the companion after its main file.
+  std::vector<std::string> files;
+  for (const VEXO_FILE_NAME_INF& file : app_.Document().Model().Files()) {
+    if (!file.path.empty()) files.push_back(file.path);
+    if (!file.path2.empty()) files.push_back(file.path2);
+  }
+  return files;
+}
+
+void CMainFrame::PostCommand(uint32_t command) {
+  // Run once the event loop turns again, as a menu choice would arrive.
+  QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnScan() {
@@ -711,7 +728,7 @@ void CMainFrame::OnScan() {
     if (!target.valid) {
       msg::Messages().ShowMessage(kMsgBadName, false);
       const uint32_t next = shell::FinishCmdLineScan(cmdLine);
-      if (next != 0) QMetaObject::invokeMethod(this, [this, next] { commands_.Run(next); }, Qt::QueuedConnection);
+      if (next != 0) PostCommand(next);
       endScan();
       return;
     }
@@ -797,21 +814,16 @@ void CMainFrame::OnScan() {
   }
   if (result == 0 && !prescan) {
     // The log of the last completed scan, with the files it wrote.
-    std::vector<std::string> files;
-    for (const VEXO_FILE_NAME_INF& file : model.Files()) {
-      if (!file.path.empty()) files.push_back(file.path);
-      if (!file.path2.empty()) files.push_back(file.path2);
-    }
-    if (scanPages_ == 0) files.clear();
+    const std::vector<std::string> files = scanPages_ > 0 ? OutputFiles() : std::vector<std::string>{};
     // The page count the interface reported at the end stands for the scan.
     const int pages = scanEndPages_ >= 0 ? scanEndPages_ : scanPages_;
     scan::WriteScanLog(platform::ProgramFolder(), 0, pages, files);
-    CallScanHook(shell::CExtHooks::kScanEnd, nullptr, pages, files);
+    CallHook(shell::CExtHooks::kScanEnd, nullptr, pages, files);
   }
   if (fromCommandLine) {
     // An unattended scan ends the program when it asked to.
     const uint32_t next = shell::FinishCmdLineScan(cmdLine);
-    if (next != 0) QMetaObject::invokeMethod(this, [this, next] { commands_.Run(next); }, Qt::QueuedConnection);
+    if (next != 0) PostCommand(next);
   }
   endScan();
 }
@@ -829,26 +841,12 @@ int32_t NamingCodeOf(int32_t fileType) {
 }  // namespace
 
 void CMainFrame::OnPlugIn() {
-  void* fn = app_.Hooks().Function(shell::CExtHooks::kUserSpecified);
-  if (!fn) return;
+  if (!app_.Hooks().Function(shell::CExtHooks::kUserSpecified)) return;
   // The working file is saved first: the function sees the files on disk.
   OnSave();
-  std::vector<std::string> files;
-  for (const VEXO_FILE_NAME_INF& file : app_.Document().Model().Files()) {
-    if (!file.path.empty()) files.push_back(file.path);
-    if (!file.path2.empty()) files.push_back(file.path2);
-  }
-  std::vector<const char*> list;
-  for (const std::string& f : files) list.push_back(f.c_str());
-  shell::HOOK_RECORD record{};
-  record.eventKind = shell::CExtHooks::kUserSpecified;
-  record.mainWindow = windowId_;
-  record.files = list.empty() ? nullptr : list.data();
-  record.fileCount = int32_t(list.size());
   int32_t closeDocument = 0, closeApplication = 0;
-  reinterpret_cast<shell::UserHookFn>(fn)(&record, &closeDocument, &closeApplication);
-  if (closeDocument != 0)
-    QMetaObject::invokeMethod(this, [this] { commands_.Run(cmd::kClose); }, Qt::QueuedConnection);
+  CallHook(shell::CExtHooks::kUserSpecified, nullptr, 0, OutputFiles(), 0, &closeDocument, &closeApplication);
+  if (closeDocument != 0) PostCommand(cmd::kClose);
   if (closeApplication != 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
@@ -1218,7 +1216,7 @@ intptr_t CMainFrame::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t 
       return OnScanPage(*reinterpret_cast<const ScanPageEvent*>(lParam));
     case kMsgScanStarted:
       // The scan-start hook, for plain, job and command-line scans.
-      if (Scanning() && scanKind_ == ScanKind::kPlain && !prescan_) CallScanHook(shell::CExtHooks::kScanStart, nullptr, 0, {});
+      if (Scanning() && scanKind_ == ScanKind::kPlain && !prescan_) CallHook(shell::CExtHooks::kScanStart, nullptr, 0, {});
       return 0;
     case kMsgScanEnded:
       scanEndPages_ = int(wParam);

@@ -187,9 +187,13 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // a reported failure.
   bool ScanIntoWorkFile(int mode, const std::string& path, int32_t fileType);
   enum class ScanKind { kPlain, kReplace, kInsert };
-  // Calls an extension hook (CExtHooks::Hook) with its record; 1 without one.
-  int32_t CallScanHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
-                       int status = 0);
+  // Calls an extension hook (CExtHooks::Hook) with its record; 1 without
+  // one. The close flags are the user function's answers.
+  int32_t CallHook(int hook, const char* pageFile, int pageCount, const std::vector<std::string>& files,
+                   int status = 0, int32_t* closeDocument = nullptr, int32_t* closeApplication = nullptr);
+  // The working file's files, for the hooks and the scan log.
+  std::vector<std::string> OutputFiles() const;
+  void PostCommand(uint32_t command);
   // The Plug In command: the user function with the working file's files.
   void OnPlugIn();
   // The maintenance warnings before a scan, through the interface.
