@@ -18,6 +18,7 @@
 #include <optional>
 #include <QToolBar>
 #include <filesystem>
+#include <functional>
 
 #include "BelvAplIF.h"
 #include "ZoImgFileIO.h"
@@ -341,6 +342,26 @@ zoimg::PageImage TextPage(int number, int w = 850, int h = 1100, int bits = 8) {
   return img;
 }
 
+// A folder of sheets text pages for the virtual feeder to feed.
+std::string WriteFeeder(const std::string& folder, int sheets, int w, int h) {
+  fs::create_directories(folder);
+  for (int p = 1; p <= sheets; ++p)
+    EXPECT_EQ(zoimg::WritePage(folder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, w, h), 75), zoimg::kOk);
+  return folder;
+}
+
+// The scan naming dialog's answer: one multi-page TIFF name.tif in folder.
+std::function<CMainFrame::ScanNaming()> NamedTiff(const std::string& folder, const std::string& name) {
+  return [folder, name] {
+    CMainFrame::ScanNaming n;
+    n.accepted = true;
+    n.folder = folder;
+    n.name = name;
+    n.extension = "tif";
+    return n;
+  };
+}
+
 // Opens three files from the command line as a user starting "Vistel a.tif
 // b.bmp c.pdf" would, pages to the end, switches to eight views, zooms and
 // closes; screenshots of the views on the way when VISTEL_SCREENSHOT_DIR is set.
@@ -551,11 +572,7 @@ TEST_F(AppTest, CropDialogCropsTheDraggedRectangle) {
 // show as they arrive; the working file is that file afterwards.
 TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=3\n");
-  const std::string feeder = program.File("feeder/");
-  fs::create_directories(feeder);
-  for (int p = 1; p <= 3; ++p)
-    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 400, 560), 75), zoimg::kOk);
-  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 3, 400, 560));
   ASSERT_TRUE(app.InitInstance({"Vistel"}));
   msg::ScriptedPresenter presenter;
   msg::ScopedMessagePresenter scoped(presenter);
@@ -563,14 +580,7 @@ TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
   f.show();
   const std::string out = program.File("scans/");
   fs::create_directories(out);
-  f.scanNamingDialog = [&] {
-    CMainFrame::ScanNaming n;
-    n.accepted = true;
-    n.folder = out;
-    n.name = "batch";
-    n.extension = "tif";
-    return n;
-  };
+  f.scanNamingDialog = NamedTiff(out, "batch");
   ASSERT_TRUE(f.Commands().IsEnabled(cmd::kScan));
   ASSERT_TRUE(f.Commands().Run(cmd::kScan));
   CBelvAppDoc& doc = app.Document();
@@ -608,11 +618,7 @@ TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
 // Started by another program to scan unattended: the named file is written
 // and the program ends by itself; a name the path check refuses is 0x38.
 TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {
-  const std::string feeder = program.File("feeder/");
-  fs::create_directories(feeder);
-  for (int p = 1; p <= 2; ++p)
-    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
-  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 2, 300, 420));
   const std::string out = program.File("out/unattended");
   ASSERT_TRUE(app.InitInstance({"Vistel", "/Scan", "/ScanFile", out, "/ScanFileType", "pdf", "/Exit"}));
   msg::ScriptedPresenter presenter;
@@ -631,11 +637,7 @@ TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {
 // again; Replace Scan puts one sheet in the page's place.
 TEST_F(AppTest, InsertAndReplaceByRescanning) {
   testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
-  const std::string feeder = program.File("feeder/");
-  fs::create_directories(feeder);
-  for (int p = 1; p <= 2; ++p)
-    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
-  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 2, 300, 420));
   const std::string doc2 = program.File("doc.tif");
   for (int p = 1; p <= 2; ++p)
     ASSERT_EQ(zoimg::WritePage(doc2, zoimg::TIFF_UNCOMPRESSED, TextPage(p, 400, 600), 75), zoimg::kOk);
@@ -672,11 +674,7 @@ TEST_F(AppTest, InsertAndReplaceByRescanning) {
 // ScanStart, PageEnd for every page, ScanEnd with the output files; a
 // PageEnd answering 0 ends the scan after that page.
 TEST_F(AppTest, ScanHooksSeeTheScan) {
-  const std::string feeder = program.File("feeder/");
-  fs::create_directories(feeder);
-  for (int p = 1; p <= 3; ++p)
-    ASSERT_EQ(zoimg::WritePage(feeder + "sheets.tif", zoimg::TIFF_UNCOMPRESSED, TextPage(p, 300, 420), 75), zoimg::kOk);
-  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", feeder);
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 3, 300, 420));
   const std::string log = program.File("hooks.log");
   testsupport::ScopedEnv hookLog("VISTEL_HOOK_LOG", log);
   const std::string probe = QCoreApplication::applicationDirPath().toStdString() + "/HookProbe.so";
@@ -691,14 +689,7 @@ TEST_F(AppTest, ScanHooksSeeTheScan) {
   CMainFrame& f = *app.Frame();
   const std::string out = program.File("scans/");
   fs::create_directories(out);
-  f.scanNamingDialog = [&] {
-    CMainFrame::ScanNaming n;
-    n.accepted = true;
-    n.folder = out;
-    n.name = "hooked";
-    n.extension = "tif";
-    return n;
-  };
+  f.scanNamingDialog = NamedTiff(out, "hooked");
   ASSERT_TRUE(f.Commands().Run(cmd::kScan));
   const std::string file = out + "hooked.tif";
   EXPECT_EQ(testsupport::ReadFile(log), "kind=0 window=1 pages=0 files=0\n"
