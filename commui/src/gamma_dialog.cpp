@@ -23,7 +23,6 @@ constexpr int kSliderIds[3] = {1295, 1296, 1297};
 constexpr int kEditIds[3] = {1290, 1291, 1292};
 constexpr int kBlackLabelId = 1298, kWhiteLabelId = 1299, kBlackSliderId = 1300, kWhiteSliderId = 1301;
 constexpr int kBlackValueId = 1302, kWhiteValueId = 1303;
-constexpr std::size_t kMaxNameLength = 32;
 constexpr double kLowest = 0.2, kHighest = 5.0;  // gamma
 constexpr int kPlotInset[4] = {3, 3, 4, 3};       // left, top, right, bottom pixels
 // Curve colours: red, green, blue; a monochrome list draws one white curve.
@@ -517,18 +516,7 @@ CCommUIGammaEntryDlg::CCommUIGammaEntryDlg(const Texts& texts, std::vector<std::
 void CCommUIGammaEntryDlg::OnOk() {
   std::string name = TrimName(Bytes(combo_->currentText()));
   combo_->setEditText(FromBytes(name));
-  if (name.size() > kMaxNameLength) {
-    Tell(this, texts_, 109);
-    return;
-  }
-  if (name.empty()) {
-    Tell(this, texts_, 102);
-    return;
-  }
-  if (std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) {
-    Tell(this, texts_, 103);
-    return;
-  }
+  if (!AcceptEntryName(this, texts_, name, reserved_)) return;
   index_ = -1;
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (!SameNameIgnoringCase(name, names_[i])) continue;

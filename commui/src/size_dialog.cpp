@@ -19,7 +19,6 @@ constexpr int kNameId = 2000, kWidthId = 2001, kLengthId = 2002, kLimitIds[4] = 
 constexpr int kUnitId = 1003, kSaveId = 2007, kListId = 1001, kDeleteId = 2008, kCloseId = 2;
 constexpr int kNameColumnWidth = 150;  // pixels
 constexpr int kSizeColumnGap = 155;    // pixels of the list not given to the size column
-constexpr std::size_t kMaxNameLength = 32;
 
 QLabel* Label(QWidget* parent, const QString& text, QRect r, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
   auto* l = new QLabel(text, parent);
@@ -207,18 +206,7 @@ void CCommUISizeDlg::OnRow() {
 
 void CCommUISizeDlg::OnSave() {
   const std::string name = TrimName(Bytes(name_->text()));
-  if (name.size() > kMaxNameLength) {
-    Tell(this, texts_, 109);
-    return;
-  }
-  if (name.empty()) {
-    Tell(this, texts_, 102);
-    return;
-  }
-  if (std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) {
-    Tell(this, texts_, 103);
-    return;
-  }
+  if (!AcceptEntryName(this, texts_, name, reserved_)) return;
   int index = -1;
   for (std::size_t i = 0; i < list_.size(); ++i)
     if (SameNameIgnoringCase(name, NameOf(list_[i].name))) {

@@ -2,6 +2,8 @@
 // message boxes and the name comparison.
 #include "ui.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -54,6 +56,17 @@ QString FromBytes(const std::string& bytes) { return QString::fromUtf8(bytes.dat
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   const QString qa = FromBytes(a), qb = FromBytes(b);
   return qa.size() == qb.size() && qa.compare(qb, Qt::CaseInsensitive) == 0;
+}
+
+bool AcceptEntryName(QWidget* parent, const Texts& texts, const std::string& name,
+                     const std::vector<std::string>& reserved) {
+  constexpr std::size_t kMaxNameLength = 32;  // bytes
+  int refusal = 0;
+  if (name.size() > kMaxNameLength) refusal = 109;
+  else if (name.empty()) refusal = 102;
+  else if (std::find(reserved.begin(), reserved.end(), name) != reserved.end()) refusal = 103;
+  if (refusal) Tell(parent, texts, refusal);
+  return refusal == 0;
 }
 
 int Ask(QWidget* parent, const Texts& texts, int messageId, const QString& text, Buttons buttons) {

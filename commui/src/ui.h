@@ -81,4 +81,10 @@ inline int Tell(QWidget* parent, const Texts& texts, int messageId) {
   return Ask(parent, texts, messageId, texts.String(messageId), Buttons::Ok);
 }
 
+// The checks a new list entry's trimmed name passes before it is saved: too
+// long (109), empty (102), a reserved name (103). Tells the user the first
+// one it fails and returns false.
+bool AcceptEntryName(QWidget* parent, const Texts& texts, const std::string& name,
+                     const std::vector<std::string>& reserved);
+
 }  // namespace commui
