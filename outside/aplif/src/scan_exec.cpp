@@ -188,6 +188,9 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
       continue;
     }
     if (w != zoscan::kOk) break;
+    // A sheet the device had already read when the scan was stopped is
+    // neither written nor announced: the user or the caller refused it.
+    if (stopped) continue;
     Straighten(sheet.image);
     const int bits = sheet.image.bitsPerPixel;
     const int32_t type = PageFileType(info, bits);
