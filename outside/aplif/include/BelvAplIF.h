@@ -73,6 +73,7 @@
 #define APLIF_ERR_BUSY (-12)           /* a dialog of the interface is already open */
 #define APLIF_ERR_DEVICE (-13)         /* the scanner failed (status: the device layer's result) */
 #define APLIF_ERR_FILE (-14)           /* a page file could not be written (status: the image file error) */
+#define APLIF_ERR_FILTER (-15)         /* the filter library refused a sheet (status: its result code) */
 
 /* Revision of the operation table; InitInstanceForVEXO refuses a caller
  * that asks for a newer one. */
@@ -156,6 +157,19 @@
 #define APL_IDC_CUSTOM_GAMMA 1107     /* button: the custom gamma dialog (scan setting) */
 #define APL_IDC_CUSTOM_SIZE 1108      /* button: the custom paper size dialog (scan setting) */
 #define APL_IDC_ORIENTATION 1109      /* button: the orientation language dialog (scan setting) */
+#define APL_IDC_DESKEW 1110           /* check box: straighten (scan setting image processing) */
+#define APL_IDC_CROP 1111             /* check box: crop to the paper */
+#define APL_IDC_ROTATION 1112         /* combo: clockwise quarter turns 0..3 */
+#define APL_IDC_BINARIZATION 1113     /* combo: how black and white is made, 0..4 */
+#define APL_IDC_THRESHOLD 1114        /* spin box: 1..255 */
+#define APL_IDC_BLANK_SKIP 1115       /* check box */
+#define APL_IDC_BLANK_RATIO 1116      /* spin box: percent of dark pixels, 0.01..5.00 */
+#define APL_IDC_AUTO_COLOR 1117       /* check box: colour types only */
+#define APL_IDC_AUTO_ORIENTATION 1118 /* check box: needs the recognition engine */
+#define APL_IDC_NOISE 1119            /* spin box: 0 (off)..6 pixels */
+#define APL_IDC_BORDER_REMOVAL 1120   /* check box */
+#define APL_IDC_HOLE_REMOVAL 1121     /* check box */
+#define APL_IDC_MULTI_CROP 1122       /* check box */
 #define APL_IDC_LIST 1201             /* list widget: settings or scanners */
 #define APL_IDC_LIST_NAME 1202        /* line edit: name for Add and Rename */
 #define APL_IDC_ADD 1203              /* button: add a copy of the selected setting */
@@ -163,9 +177,10 @@
 #define APL_IDC_DELETE 1205           /* button */
 #define APL_IDC_FILE_PREFIX 1302      /* line edit: output file name prefix */
 #define APL_IDC_DIGITS 1303           /* spin box: 1..7 digits of the file number */
-#define APL_IDC_PAGES_PER_FILE 1304   /* spin box: 0 = divide at control sheets only */
+#define APL_IDC_PAGES_PER_FILE 1304   /* spin box: sheets per file, 0 = no count limit */
 #define APL_IDC_USE_OWN_SETTING 1305  /* check box: the job uses its own scan setting */
 #define APL_IDC_OWN_SETTING 1306      /* combo: scan setting names */
+#define APL_IDC_SEPARATOR 1307        /* check box: a blank sheet starts a new file */
 #define APL_IDC_FUNCTION_LABEL 1501   /* label: "Function #n" */
 #define APL_IDC_READ_COND 1502        /* combo: item 0 = none, then the scan settings */
 
@@ -362,14 +377,47 @@ struct CAplIFData {
    * single-page files. Returns once the feeder is empty or the operator
    * cancelled; the caller's event loop keeps turning meanwhile, and the
    * page callback is called after each page file is written.
+   *
+   * Every sheet goes through the filter library by the scan setting's
+   * image processing: straightening, cropping to the paper, rotation,
+   * automatic orientation, border and punch-hole removal; colour detection
+   * (a monochrome sheet of a colour setting is kept in black and white);
+   * the blank decision (blank sheets are dropped); for the black-and-white
+   * types the binarization chosen, from a grey scan, and speck removal.
+   * The two-stream types (APL_IMAGE_BW_GRAY, APL_IMAGE_BW_COLOR) write each
+   * sheet twice: the grey or colour page to the companion file, named as the
+   * main file with "-C" before its extension, announced first (attribute
+   * 1), then the black-and-white page (attribute 0).
+   *
+   * Job division (mode 2): the pages go to the current file naming
+   * setting's files, "<FilePrefix><number>.<ext>" with Digits digits, in
+   * jobFolder (when empty: the program folder's "Image/Job/"; the folder
+   * used is written back). The first number is one past the highest that a
+   * file of that prefix already has there, so no earlier file is replaced.
+   * A new file starts:
+   *   - with the first sheet of the scan (unless the previous job goes on);
+   *   - after PagesPerFile sheets, when that is not 0;
+   *   - at a blank sheet, when the setting's Separator is on (the sheet
+   *     itself is dropped);
+   *   - with every sheet, for a file type that holds one page (BMP, JPEG).
+   * With continueOption non-zero and the previous job's last file still
+   * there, the operator is asked whether the scan continues that job
+   * ("Execute scanning as continuation of previous? ..."); Yes appends to
+   * that file until its count is reached.
+   *
+   * Failures stop the scan, keep every page file written whole, and are
+   * shown in a message box (written to standard error with its answer when
+   * the process runs unattended): the device's (APLIF_ERR_DEVICE, status:
+   * the device layer's result), a page that cannot be written
+   * (APLIF_ERR_FILE, status: the image file error), a sheet the filter
+   * library refuses (APLIF_ERR_FILTER, status: its result code, e.g. 27
+   * when automatic orientation finds no recognition engine).
+   *
    * jobFolder is an APLIF_JOB_FOLDER_SIZE buffer or null.
-   * Returns 0 done; 1 cancelled (the pages written stay); APLIF_ERR_DEVICE
-   * (status: the device result), APLIF_ERR_FILE (status: the image file
-   * error), APLIF_ERR_BAD_ARGUMENT (no callback, no naming, unknown mode),
-   * APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED. A replace scan (8)
-   * reads one sheet; job division (2) is not offered yet and scans as 1.
-   * Every page is straightened and cut to the paper by the filter library
-   * (a page it refuses is kept as it came) before it is written.
+   * Returns 0 done; 1 cancelled (the pages written stay); APLIF_ERR_DEVICE,
+   * APLIF_ERR_FILE, APLIF_ERR_FILTER, APLIF_ERR_BAD_ARGUMENT (no callback,
+   * no naming, unknown mode), APLIF_ERR_NO_SCANNER, APLIF_ERR_NOT_INITIALIZED.
+   * A replace scan (8) reads one sheet.
    * The virtual sheet feeder feeds the image files of $VISTEL_FEEDER_DIR, or
    * of the program folder's "Feeder" folder, or generated sheets
    * ($VISTEL_FEEDER_SHEETS of them, 10 when unset). */

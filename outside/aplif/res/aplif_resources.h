@@ -48,6 +48,26 @@ enum class TextId : int {
   kSuffixDpi,
   kPagesAtControlSheets,
   kReadCondNone,
+  // Image processing of a scan setting, and job division.
+  kGroupFilters = 350,
+  kLabelDeskew,
+  kLabelCrop,
+  kLabelRotation,
+  kLabelBinarization,
+  kLabelThreshold,
+  kLabelBlankSkip,
+  kLabelBlankRatio,
+  kLabelAutoColor,
+  kLabelAutoOrientation,
+  kLabelNoise,
+  kNoiseOff,
+  kLabelBorderRemoval,
+  kLabelHoleRemoval,
+  kLabelMultiCrop,
+  kLabelSeparator,
+  kSuffixPixels,
+  kRotationFirst = 380,      // 0°, 90°, 180°, 270° clockwise: 380 … 383
+  kBinarizationFirst = 390,  // kBinFixed … kBinSeparation: 390 … 394
   // Value names (consecutive, indexed by their code).
   kImageTypeFirst = 400,  // APL_IMAGE_BW … APL_IMAGE_BW_COLOR: 400 … 405
   kPaperFirst = 420,      // APL_PAPER_LETTER … APL_PAPER_B5: 420 … 425
@@ -71,6 +91,12 @@ enum class TextId : int {
   kInfoNoScanner,
   kWarnMaintenance,     // "%1" scanner, "%2" item, "%3" pages, "%4" limit
   kScanProgress,        // the progress window of a scan
+  kErrFilter,           // "%1" page, "%2" code, "%3" what the code means
+  kAskContinueJob,      // whether a job scan continues the previous job
+  kCaptionScan,
+  kErrDeviceStopped,    // "%1" what the scanner reported
+  kErrPageWrite,        // "%1" page, "%2" file, "%3" error code
+  kFilterCodeFirst = 700,  // what filter library result n means: 700 + n (1 … 29)
 };
 
 // The text of id in the user's language (German and Japanese have tables

@@ -112,11 +112,11 @@ int32_t EntryEventFunc(CAplIFData*, APLIF_EVENT_FUNC callback, int32_t, int32_t*
 }
 
 int32_t ScanExecForVEXO(CAplIFData* data, int32_t mode, int32_t flag, int32_t, int32_t, int32_t, char* jobFolder,
-                        int32_t, int32_t* status) {
+                        int32_t continueOption, int32_t* status) {
   return Guarded([&] {
     if (!Ready()) return WithStatus(APLIF_ERR_NOT_INITIALIZED, status);
     int32_t detail = 0;
-    const int32_t r = RunScan(data ? *data : GlobalData(), mode, flag, jobFolder, &detail);
+    const int32_t r = RunScan(data ? *data : GlobalData(), mode, flag, jobFolder, continueOption, &detail);
     return WithStatus(r, status, detail);
   });
 }

@@ -14,14 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "Hux_ImgFlt.h"
 #include "ZoImgFileIO.h"
-#include "platform/global_memory.h"
 #include "ZoScan.h"
+#include "aplif_resources.h"
 #include "dialogs.h"
 #include "instance.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
-#include "aplif_resources.h"
+#include "profile_text.h"
+#include "sheet_filter.h"
 
 namespace aplif {
 
@@ -68,61 +69,163 @@ std::string FeederFolder() {
   return platform::ProgramFolder() + "Feeder";
 }
 
-zoscan::ColorMode ModeOf(int32_t imageType) {
-  switch (imageType) {
-    case APL_IMAGE_GRAY16:
-    case APL_IMAGE_GRAY256: return zoscan::ColorMode::kGray;
-    case APL_IMAGE_COLOR: return zoscan::ColorMode::kColor;
-    default: return zoscan::ColorMode::kLineart;  // the two-stream types deliver their black and white stream
-  }
+std::string Numbered(int32_t number, int32_t digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*d", std::clamp(digits, 1, 9), number);
+  return text;
 }
 
-// Straightens the page and cuts it to the paper with the filter library;
-// a page the library refuses is kept as it came.
-void Straighten(zoimg::PageImage& page) {
-  HUX_IMG_FILTER_PARAM prm{};
-  prm.verNo = 9;
-  prm.binaryMode = IMG_FLT_BINARY_OFF;
-  prm.detectedAngle = 0xFFFF;
-  for (int i = 0; i < 256; ++i) prm.gamma_r[i] = prm.gamma_g[i] = prm.gamma_b[i] = uint8_t(i);
-  prm.deskew = IMG_FLT_ON;
-  prm.crop = IMG_FLT_ON;
-  HUX_IMG_INF inf{};
-  inf.pOrgImg = page.pixels.data();
-  inf.dwWidth = uint32_t(page.width);
-  inf.dwHeight = uint32_t(page.height);
-  inf.bitsPixel = uint8_t(page.bitsPerPixel);
-  inf.dataDIB = IMG_FLT_OFF;
-  inf.dataUpDown = IMG_FLT_UPDOWN_NORMAL;
-  inf.orderRGB = IMG_FLT_COLOR_BGR;
-  inf.inLineAlign = inf.outLineAlign = IMG_FLT_MEM_BNDRY32;
-  inf.imgDpiX = uint32_t(page.xDpi);
-  inf.imgDpiY = uint32_t(page.yDpi);
-  if (HUX_ImgFlt_Execute(&inf, &prm) != 0) {
-    if (inf.hOutBuff) GlobalFree(inf.hOutBuff);
-    return;
+// "<stem>-C.<ext>": the companion of a two-stream page.
+std::string CompanionStem(const std::string& stem) { return stem + "-C"; }
+
+// Where the pages of a scan go: the naming's one multi-page file or
+// numbered single-page files, or, for a job scan, the job's numbered files
+// (see BelvAplIF.h for the division rules). Main and companion files break
+// together.
+class PageFiles {
+ public:
+  struct Target {
+    std::string path;
+    bool newFile = false;
+    int32_t pageInFile = 1;
+  };
+
+  PageFiles(const ScanFileInfo& info, const JobSetting* job, std::string jobFolder)
+      : info_(info), job_(job), jobFolder_(std::move(jobFolder)) {}
+
+  // A job scan goes on in the previous job's last file.
+  void Continue(const std::string& stem, int32_t sheets) {
+    stem_ = stem;
+    sheetsInFile_ = sheets;
+    continued_ = true;
   }
-  if (inf.bitsPixel != page.bitsPerPixel) {
-    if (inf.hOutBuff) GlobalFree(inf.hOutBuff);
-    return;
+  // The next sheet starts a new file (a separator or control sheet).
+  void Break() { breakPending_ = true; }
+
+  // Names the main (and companion) page of the next sheet.
+  void NextSheet(int32_t mainType, int32_t companionType) {
+    const bool multi = MultiPageType(mainType) && (companionType < 0 || MultiPageType(companionType));
+    bool fresh;
+    if (job_) {
+      fresh = !multi || breakPending_ || stem_.empty() ||
+              (job_->pagesPerFile > 0 && sheetsInFile_ >= job_->pagesPerFile);
+      if (fresh) stem_ = jobFolder_ + job_->filePrefix + Numbered(NextJobNumber(), job_->digits);
+    } else if (info_.multiPage != 0 && multi) {
+      fresh = stem_.empty();
+      stem_ = info_.folder + info_.name;
+    } else {
+      fresh = true;
+      stem_ = info_.folder + info_.name + Numbered(info_.initialNumber + sheets_, std::max(1, info_.digits));
+    }
+    breakPending_ = false;
+    sheetsInFile_ = fresh ? 1 : sheetsInFile_ + 1;
+    ++sheets_;
+    // A file started here replaces what an earlier scan left under the
+    // name (the naming dialog asked); a continued job file is appended to.
+    const bool replace = fresh && !continued_;
+    continued_ = continued_ && !fresh;
+    main_ = Make(mainType, stem_, fresh, replace, /*useNamingExtension=*/!job_ && info_.multiPage != 0);
+    companion_ = companionType >= 0 ? Make(companionType, CompanionStem(stem_), fresh, replace, false) : Target{};
   }
-  const size_t stride = ((size_t(inf.dwWidth) * inf.bitsPixel + 31) / 32) * 4;
-  const size_t bytes = stride * inf.dwHeight;
-  if (inf.outBuffKind == IMG_FLT_MEMAREA_NEW && inf.hOutBuff) {
-    const auto* data = static_cast<const uint8_t*>(GlobalLock(inf.hOutBuff));
-    if (data && GlobalSize(inf.hOutBuff) >= bytes) page.pixels.assign(data, data + bytes);
-    GlobalUnlock(inf.hOutBuff);
-    GlobalFree(inf.hOutBuff);
-  } else {
-    page.pixels.resize(bytes);
+
+  const Target& Main() const noexcept { return main_; }
+  const Target& Companion() const noexcept { return companion_; }
+  const std::string& Stem() const noexcept { return stem_; }
+  int32_t SheetsInFile() const noexcept { return sheetsInFile_; }
+
+ private:
+  Target Make(int32_t type, const std::string& stem, bool fresh, bool replace, bool useNamingExtension) {
+    Target t;
+    const std::string ext =
+        useNamingExtension && !info_.extension.empty() ? info_.extension : std::string(ExtensionOf(type));
+    t.path = stem + "." + ext;
+    t.newFile = fresh;
+    if (replace) {
+      std::error_code ec;
+      std::filesystem::remove(t.path, ec);
+    }
+    t.pageInFile = fresh ? 1 : sheetsInFile_;
+    return t;
   }
-  page.width = int32_t(inf.dwWidth);
-  page.height = int32_t(inf.dwHeight);
+
+  // One past the highest number a file of the job's prefix has in the
+  // folder, so that a new job file never replaces an old one.
+  int32_t NextJobNumber() {
+    if (nextJobNumber_ == 0) {
+      nextJobNumber_ = 1;
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(jobFolder_, ec)) {
+        const std::string name = entry.path().stem().string();
+        if (name.size() <= job_->filePrefix.size() || !EqualsIgnoringCase(name.substr(0, job_->filePrefix.size()), job_->filePrefix))
+          continue;
+        std::string digits = name.substr(job_->filePrefix.size());
+        if (digits.size() > 2 && digits.compare(digits.size() - 2, 2, "-C") == 0) digits.resize(digits.size() - 2);
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+          continue;
+        nextJobNumber_ = std::max(nextJobNumber_, std::atoi(digits.c_str()) + 1);
+      }
+    }
+    return nextJobNumber_++;
+  }
+
+  const ScanFileInfo& info_;
+  const JobSetting* job_;
+  std::string jobFolder_;
+  std::string stem_;
+  int32_t sheets_ = 0;
+  int32_t sheetsInFile_ = 0;
+  int32_t nextJobNumber_ = 0;
+  bool breakPending_ = false;
+  bool continued_ = false;
+  Target main_, companion_;
+};
+
+// The job scan's memory of where it ended (JobSet.ini, [JobSet]
+// LastJobFile = the stem of its last file, LastJobSheets).
+struct LastJob {
+  std::string stem;
+  int32_t sheets = 0;
+};
+
+LastJob ReadLastJob(const std::string& jobIni) {
+  const ProfileText text = ReadProfileText(jobIni);
+  LastJob last;
+  if (text.error) return last;
+  last.stem = FindString(text.text, "JobSet", "LastJobFile").value_or(std::string());
+  last.sheets = std::max(0, FindInt(text.text, "JobSet", "LastJobSheets", 0));
+  return last;
+}
+
+void WriteLastJob(const std::string& jobIni, const LastJob& last) {
+  ProfileText text = ReadProfileText(jobIni);
+  if (text.error) return;
+  std::string t = WithString(text.text, "JobSet", "LastJobFile", last.stem);
+  t = WithInt(t, "JobSet", "LastJobSheets", last.sheets);
+  int error = 0;
+  ReplaceProfileText(jobIni, t, &error);  // a job that cannot be continued later is no loss now
+}
+
+// Whether the last job's file is still there to go on with.
+bool LastJobExists(const LastJob& last) {
+  if (last.stem.empty() || last.sheets <= 0) return false;
+  std::error_code ec;
+  const std::filesystem::path stem(last.stem);
+  for (const auto& entry : std::filesystem::directory_iterator(stem.parent_path(), ec))
+    if (entry.path().stem() == stem.filename()) return true;
+  return false;
+}
+
+std::string DefaultJobFolder() { return platform::ProgramFolder() + "Image/Job/"; }
+
+void ShowStop(const QString& text) {
+  platform::ShowMessageBox(OwnerWidget(), text.toStdString(), MessageCaption(TextId::kCaptionScan),
+                           platform::kMbOk | platform::kMbIconStop);
 }
 
 }  // namespace
 
-int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail) {
+int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_t continueOption, int32_t* detail) {
   Instance& inst = State();
   *detail = 0;
   if ((mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16) || !inst.eventFunc || !inst.fileInfo)
@@ -133,14 +236,37 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   if (scanIndex >= 0 && scanIndex < int32_t(inst.store.scans.size())) setting = inst.store.scans[size_t(scanIndex)];
   const ScanFileInfo info = *inst.fileInfo;
 
+  // A job scan writes the job's files into the job folder, which it tells
+  // the caller through the buffer.
+  const JobSetting* job = nullptr;
+  std::string folder;
+  if (mode == 2 && inst.store.curJob >= 0 && inst.store.curJob < int32_t(inst.store.jobs.size())) {
+    job = &inst.store.jobs[size_t(inst.store.curJob)];
+    folder = jobFolder && jobFolder[0] ? std::string(jobFolder) : DefaultJobFolder();
+    if (folder.back() != '/') folder += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (jobFolder && folder.size() < APLIF_JOB_FOLDER_SIZE) std::snprintf(jobFolder, APLIF_JOB_FOLDER_SIZE, "%s", folder.c_str());
+  }
+  PageFiles files(info, job, folder);
+  if (job && continueOption != 0) {
+    const LastJob last = ReadLastJob(inst.jobIni);
+    if (LastJobExists(last) && std::filesystem::path(last.stem).parent_path() == std::filesystem::path(folder).parent_path() &&
+        platform::ShowMessageBox(OwnerWidget(), Text(TextId::kAskContinueJob).toStdString(),
+                                 MessageCaption(TextId::kCaptionScan),
+                                 platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes)
+      files.Continue(last.stem, last.sheets);
+  }
+
   zoscan::Scanner scanner;
   if (const int32_t r = scanner.Open(data.curScannerId); r != zoscan::kOk) {
     *detail = r;
+    ShowStop(Text(TextId::kErrDeviceStopped).arg(QString::fromUtf8(zoscan::ResultText(r))));
     return APLIF_ERR_DEVICE;
   }
   zoscan::ScanOptions options;
   options.source = setting.duplex ? zoscan::Source::kAdfDuplex : zoscan::Source::kAdf;
-  options.mode = ModeOf(setting.imageType);
+  options.mode = DeviceModeOf(setting);
   options.dpi = setting.resolution;
   const PaperSize paper = PaperSizeOf(setting.paper);
   options.pageWidth = paper.width;
@@ -154,6 +280,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   if (mode == 8) options.maxSheets = 1;
   if (const int32_t r = scanner.Start(options); r != zoscan::kOk) {
     *detail = r;
+    ShowStop(Text(TextId::kErrDeviceStopped).arg(QString::fromUtf8(zoscan::ResultText(r))));
     return APLIF_ERR_DEVICE;
   }
   SendToOwner(APLIF_MSG_SCAN_STARTED, 0);
@@ -172,89 +299,101 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char*, int32_t* detail)
   }
 
   int32_t result = 0;
-  int32_t pages = 0;
-  std::string multiFile;
-  int32_t pagesInMultiFile = 0;
+  int32_t pages = 0;   // events sent
+  int32_t sheets = 0;  // sheets read
   bool stopped = false;
+  auto stop = [&] {
+    if (!stopped) scanner.Cancel();
+    stopped = true;
+  };
+  // Writes one page file and tells the caller; false when the scan stops.
+  auto deliver = [&](const PageFiles::Target& target, const zoimg::PageImage& image, int32_t type,
+                     int32_t attribute, int32_t side) {
+    if (const int32_t e = zoimg::WritePage(target.path, type, image, info.jpegQuality); e != zoimg::kOk) {
+      *detail = e;
+      result = APLIF_ERR_FILE;
+      ShowStop(Text(TextId::kErrPageWrite).arg(sheets).arg(QString::fromStdString(target.path)).arg(e));
+      stop();
+      return false;
+    }
+    ++pages;
+    APLIF_PAGE_EVENT event{};
+    event.size = sizeof event;
+    event.pageNumber = pages;
+    event.attribute = attribute;
+    event.bitsPerPixel = image.bitsPerPixel;
+    event.width = image.width;
+    event.height = image.height;
+    event.dpi = image.xDpi;
+    event.fileReady = 1;
+    event.side = uint8_t(side);
+    event.pageInFile = target.pageInFile;
+    event.newFile = target.newFile ? 1 : 0;
+    event.fileType = zoimg::GetPageFileType(target.path, event.pageInFile);
+    inst.currentPageFile = target.path;
+    const int32_t answer = inst.eventFunc(&event);
+    inst.currentPageFile.clear();
+    if (answer < 0) stop();
+    return answer >= 0;
+  };
+
   for (;;) {
     zoscan::Sheet sheet;
     const int32_t w = scanner.WaitSheet(&sheet, kWaitSliceMs);
     if (w == zoscan::kPending) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitSliceMs);
-      if (progress && progress->wasCanceled() && !stopped) {
-        scanner.Cancel();
-        stopped = true;
-      }
+      if (progress && progress->wasCanceled()) stop();
       continue;
     }
     if (w != zoscan::kOk) break;
     // A sheet the device had already read when the scan was stopped is
     // neither written nor announced: the user or the caller refused it.
     if (stopped) continue;
-    Straighten(sheet.image);
-    const int bits = sheet.image.bitsPerPixel;
-    const int32_t type = PageFileType(info, bits);
-    // One multi-page file, or a numbered file a page.
-    std::string path;
-    bool newFile = false;
-    if (info.multiPage != 0 && MultiPageType(type)) {
-      path = info.folder + info.name + "." + (info.extension.empty() ? std::string(ExtensionOf(type)) : info.extension);
-      newFile = pagesInMultiFile == 0;
-      if (newFile) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);  // the naming dialog already agreed to overwrite it
+    ++sheets;
+    FilteredSheet filtered;
+    if (const int32_t rc = FilterSheet(setting, std::move(sheet.image), &filtered); rc != 0) {
+      *detail = rc;
+      result = APLIF_ERR_FILTER;
+      ShowStop(Text(TextId::kErrFilter).arg(sheets).arg(rc).arg(Text(TextId::kFilterCodeFirst, rc)));
+      stop();
+      continue;
+    }
+    // A blank sheet between the documents of a job ends a file.
+    if (job && job->separator) {
+      bool separator = filtered.blank;
+      if (!separator) {
+        if (const int32_t rc = IsBlankSheet(filtered.main, setting.filters.blankRatio, &separator); rc != 0)
+          separator = false;
       }
-    } else {
-      char number[16];
-      std::snprintf(number, sizeof number, "%0*d", std::max(1, info.digits), info.initialNumber + pages);
-      path = info.folder + info.name + number + "." + ExtensionOf(type);
-      newFile = true;
+      if (separator) {
+        files.Break();
+        continue;
+      }
     }
-    if (const int32_t e = zoimg::WritePage(path, type, sheet.image, info.jpegQuality); e != zoimg::kOk) {
-      *detail = e;
-      result = APLIF_ERR_FILE;
-      scanner.Cancel();
-      break;
-    }
-    ++pages;
-    pagesInMultiFile = newFile ? 1 : pagesInMultiFile + 1;
-    if (progress) progress->setLabelText(Text(TextId::kScanProgress) + QStringLiteral(" %1").arg(pages));
-    APLIF_PAGE_EVENT event{};
-    event.size = sizeof event;
-    event.pageNumber = pages;
-    event.attribute = 0;
-    event.bitsPerPixel = bits;
-    event.width = sheet.image.width;
-    event.height = sheet.image.height;
-    event.dpi = sheet.image.xDpi;
-    event.fileReady = 1;
-    event.side = uint8_t(sheet.side);
-    event.pageInFile = info.multiPage != 0 && MultiPageType(type) ? pagesInMultiFile : 1;
-    event.newFile = newFile ? 1 : 0;
-    event.fileType = zoimg::GetPageFileType(path, event.pageInFile);
-    inst.currentPageFile = path;
-    const int32_t answer = inst.eventFunc(&event);
-    inst.currentPageFile.clear();
+    if (filtered.blank) continue;
+    const bool twoStreams = !filtered.companion.pixels.empty();
+    const int32_t mainType = PageFileType(info, filtered.main.bitsPerPixel);
+    const int32_t companionType = twoStreams ? PageFileType(info, filtered.companion.bitsPerPixel) : -1;
+    files.NextSheet(mainType, companionType);
+    // The companion comes first: it opens the pair the main page completes.
+    if (twoStreams && !deliver(files.Companion(), filtered.companion, companionType, 1, sheet.side)) continue;
+    if (!deliver(files.Main(), filtered.main, mainType, 0, sheet.side)) continue;
+    if (progress) progress->setLabelText(Text(TextId::kScanProgress) + QStringLiteral(" %1").arg(sheets));
     // The caller's panes paint the page and Cancel stays live even while
     // the device keeps pages coming without a pause.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (progress && progress->wasCanceled() && !stopped) {
-      scanner.Cancel();
-      stopped = true;
-    }
-    if (answer < 0 && !stopped) {
-      scanner.Cancel();
-      stopped = true;
-    }
+    if (progress && progress->wasCanceled()) stop();
   }
   const int32_t finished = scanner.Finish();
   scanner.Close();
   if (progress) progress->close();
+  if (job && !files.Stem().empty()) WriteLastJob(inst.jobIni, {files.Stem(), files.SheetsInFile()});
   SendToOwner(APLIF_MSG_SCAN_ENDED, uintptr_t(pages));
   if (result != 0) return result;
   if (finished == zoscan::kCancelled || stopped) return 1;
   if (finished < 0) {
     *detail = finished;
+    ShowStop(Text(TextId::kErrDeviceStopped).arg(QString::fromUtf8(zoscan::ResultText(finished))));
     return APLIF_ERR_DEVICE;
   }
   return 0;

@@ -2,6 +2,8 @@
 // and the current file naming setting.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include "devices.h"
 #include "dialogs.h"
 #include "settings_store.h"
+
+#include <cmath>
 
 namespace aplif {
 namespace {
@@ -87,6 +91,8 @@ class ScanSettingDialog : public SettingDialog {
     connect(unit_, &QComboBox::currentIndexChanged, this, [this](int unit) { FillPapers(paper_, unit); });
     form->addRow(Text(TextId::kLabelUnit), unit_);
 
+    AddFilters(s.filters);
+
     // The common dialogs keep their own lists; what they store does not
     // wait for OK here.
     auto* common = new QHBoxLayout;
@@ -126,10 +132,109 @@ class ScanSettingDialog : public SettingDialog {
     s.paper = paper_->currentIndex();
     s.duplex = duplex_->isEnabled() ? duplex_->isChecked() : s.duplex;
     work_.unit = unit_->currentIndex();
+    SheetFilters& f = s.filters;
+    f.deskew = deskew_->isChecked();
+    f.crop = crop_->isChecked();
+    f.rotation = rotation_->currentIndex();
+    f.binarization = binarization_->currentIndex();
+    f.threshold = threshold_->value();
+    f.blankSkip = blankSkip_->isChecked();
+    f.blankRatio = int32_t(std::lround(blankRatio_->value() * 100));
+    f.autoColor = autoColor_->isChecked();
+    // Without the engine the choice cannot be made; a stored one is kept.
+    if (autoOrientation_->isEnabled()) f.autoOrientation = autoOrientation_->isChecked();
+    f.noise = noise_->value();
+    f.borderRemoval = borderRemoval_->isChecked();
+    f.holeRemoval = holeRemoval_->isChecked();
+    f.multiCrop = multiCrop_->isChecked();
     return true;
   }
 
  private:
+  template <typename W>
+  W* Check(W* w, int id, bool on) {
+    Tagged(w, id)->setChecked(on);
+    return w;
+  }
+
+  void AddFilters(const SheetFilters& f) {
+    auto* group = new QGroupBox(Text(TextId::kGroupFilters));
+    Body()->addWidget(group);
+    auto* form = new QFormLayout(group);
+    deskew_ = Check(new QCheckBox(Text(TextId::kLabelDeskew)), APL_IDC_DESKEW, f.deskew);
+    crop_ = Check(new QCheckBox(Text(TextId::kLabelCrop)), APL_IDC_CROP, f.crop);
+    form->addRow(deskew_);
+    form->addRow(crop_);
+    rotation_ = Tagged(new QComboBox, APL_IDC_ROTATION);
+    for (int r = 0; r < 4; ++r) rotation_->addItem(Text(TextId::kRotationFirst, r));
+    rotation_->setCurrentIndex(f.rotation);
+    form->addRow(Text(TextId::kLabelRotation), rotation_);
+    autoOrientation_ = Check(new QCheckBox(Text(TextId::kLabelAutoOrientation)), APL_IDC_AUTO_ORIENTATION,
+                             f.autoOrientation);
+    autoOrientation_->setEnabled(!RecognitionLanguages().empty());
+    form->addRow(autoOrientation_);
+    binarization_ = Tagged(new QComboBox, APL_IDC_BINARIZATION);
+    for (int b = 0; b < kBinCount; ++b) binarization_->addItem(Text(TextId::kBinarizationFirst, b));
+    binarization_->setCurrentIndex(f.binarization);
+    form->addRow(Text(TextId::kLabelBinarization), binarization_);
+    threshold_ = Tagged(new QSpinBox, APL_IDC_THRESHOLD);
+    threshold_->setRange(1, 255);
+    threshold_->setValue(f.threshold);
+    form->addRow(Text(TextId::kLabelThreshold), threshold_);
+    noise_ = Tagged(new QSpinBox, APL_IDC_NOISE);
+    noise_->setRange(0, kMaxNoise);
+    noise_->setSpecialValueText(Text(TextId::kNoiseOff));
+    noise_->setSuffix(Text(TextId::kSuffixPixels));
+    noise_->setValue(f.noise);
+    form->addRow(Text(TextId::kLabelNoise), noise_);
+    autoColor_ = Check(new QCheckBox(Text(TextId::kLabelAutoColor)), APL_IDC_AUTO_COLOR, f.autoColor);
+    form->addRow(autoColor_);
+    blankSkip_ = Check(new QCheckBox(Text(TextId::kLabelBlankSkip)), APL_IDC_BLANK_SKIP, f.blankSkip);
+    form->addRow(blankSkip_);
+    blankRatio_ = Tagged(new QDoubleSpinBox, APL_IDC_BLANK_RATIO);
+    blankRatio_->setRange(0.01, 5.0);
+    blankRatio_->setDecimals(2);
+    blankRatio_->setSingleStep(0.05);
+    blankRatio_->setSuffix(QStringLiteral(" %"));
+    blankRatio_->setValue(f.blankRatio / 100.0);
+    form->addRow(Text(TextId::kLabelBlankRatio), blankRatio_);
+    borderRemoval_ = Check(new QCheckBox(Text(TextId::kLabelBorderRemoval)), APL_IDC_BORDER_REMOVAL, f.borderRemoval);
+    holeRemoval_ = Check(new QCheckBox(Text(TextId::kLabelHoleRemoval)), APL_IDC_HOLE_REMOVAL, f.holeRemoval);
+    multiCrop_ = Check(new QCheckBox(Text(TextId::kLabelMultiCrop)), APL_IDC_MULTI_CROP, f.multiCrop);
+    form->addRow(borderRemoval_);
+    form->addRow(holeRemoval_);
+    form->addRow(multiCrop_);
+    // What applies to the chosen image type only is enabled for it.
+    auto follow = [this] {
+      const int32_t type = imageType_->currentIndex();
+      const bool bw = type == APL_IMAGE_BW || type == APL_IMAGE_BW_GRAY || type == APL_IMAGE_BW_COLOR;
+      const bool colour = type == APL_IMAGE_COLOR;
+      binarization_->setEnabled(bw || (colour && autoColor_->isChecked()));
+      threshold_->setEnabled(binarization_->isEnabled() && binarization_->currentIndex() == kBinFixed);
+      noise_->setEnabled(binarization_->isEnabled());
+      autoColor_->setEnabled(colour);
+      blankRatio_->setEnabled(blankSkip_->isChecked());
+    };
+    connect(imageType_, &QComboBox::currentIndexChanged, this, follow);
+    connect(binarization_, &QComboBox::currentIndexChanged, this, follow);
+    connect(autoColor_, &QCheckBox::toggled, this, follow);
+    connect(blankSkip_, &QCheckBox::toggled, this, follow);
+    follow();
+  }
+
+  QCheckBox* deskew_;
+  QCheckBox* crop_;
+  QComboBox* rotation_;
+  QCheckBox* autoOrientation_;
+  QComboBox* binarization_;
+  QSpinBox* threshold_;
+  QSpinBox* noise_;
+  QCheckBox* autoColor_;
+  QCheckBox* blankSkip_;
+  QDoubleSpinBox* blankRatio_;
+  QCheckBox* borderRemoval_;
+  QCheckBox* holeRemoval_;
+  QCheckBox* multiCrop_;
   SettingStore& work_;
   std::string scanIni_;
   QLineEdit* name_;
@@ -176,6 +281,10 @@ class JobSettingDialog : public SettingDialog {
     ownSetting_->setEnabled(own >= 0);
     connect(useOwn_, &QCheckBox::toggled, ownSetting_, &QWidget::setEnabled);
     form->addRow(Text(TextId::kLabelOwnSetting), ownSetting_);
+
+    separator_ = Tagged(new QCheckBox(Text(TextId::kLabelSeparator)), APL_IDC_SEPARATOR);
+    separator_->setChecked(j.separator);
+    form->addRow(QString(), separator_);
   }
 
  protected:
@@ -198,6 +307,7 @@ class JobSettingDialog : public SettingDialog {
     j.pagesPerFile = pages_->value();
     const int own = ownSetting_->currentIndex();
     j.readCond = useOwn_->isChecked() && own >= 0 ? work_.scans[own].name : std::string();
+    j.separator = separator_->isChecked();
     return true;
   }
 
@@ -209,6 +319,7 @@ class JobSettingDialog : public SettingDialog {
   QSpinBox* pages_;
   QCheckBox* useOwn_;
   QComboBox* ownSetting_;
+  QCheckBox* separator_;
 };
 
 }  // namespace

@@ -40,6 +40,22 @@ void ReadScanPart(const std::string& text, SettingStore& s) {
                            kMaxResolution, kDefaultResolution);
     v.paper = InRange(FindInt(text, section, "Paper", APL_PAPER_LETTER), 0, kPaperCount - 1, APL_PAPER_LETTER);
     v.duplex = FindInt(text, section, "Duplex", 0) != 0;
+    SheetFilters& f = v.filters;
+    const SheetFilters d;
+    auto flag = [&](const char* key, bool fallback) { return FindInt(text, section, key, fallback ? 1 : 0) != 0; };
+    f.deskew = flag("Deskew", d.deskew);
+    f.crop = flag("Crop", d.crop);
+    f.rotation = InRange(FindInt(text, section, "Rotation", 0), 0, 3, 0);
+    f.binarization = InRange(FindInt(text, section, "Binarization", kBinFixed), 0, kBinCount - 1, kBinFixed);
+    f.threshold = InRange(FindInt(text, section, "Threshold", kDefaultThreshold), 1, 255, kDefaultThreshold);
+    f.blankSkip = flag("BlankSkip", d.blankSkip);
+    f.blankRatio = InRange(FindInt(text, section, "BlankRatio", kDefaultBlankRatio), 1, 500, kDefaultBlankRatio);
+    f.autoColor = flag("AutoColor", d.autoColor);
+    f.autoOrientation = flag("AutoOrientation", d.autoOrientation);
+    f.noise = InRange(FindInt(text, section, "NoiseRemoval", 0), 0, kMaxNoise, 0);
+    f.borderRemoval = flag("BorderRemoval", d.borderRemoval);
+    f.holeRemoval = flag("HoleRemoval", d.holeRemoval);
+    f.multiCrop = flag("MultiCrop", d.multiCrop);
     s.scans.push_back(std::move(v));
   }
   s.curScan = InRange(FindInt(text, kScanHead, "Current", 0), 0, static_cast<int32_t>(s.scans.size()) - 1, 0);
@@ -60,6 +76,7 @@ void ReadJobPart(const std::string& text, SettingStore& s) {
     v.digits = InRange(FindInt(text, section, "Digits", kDefaultDigits), kMinDigits, kMaxDigits, kDefaultDigits);
     v.pagesPerFile = InRange(FindInt(text, section, "PagesPerFile", 0), 0, kMaxPagesPerFile, 0);
     v.readCond = StoredName(FindString(text, section, "ReadCond"));
+    v.separator = FindInt(text, section, "Separator", 0) != 0;
     s.jobs.push_back(std::move(v));
   }
   s.curJob = InRange(FindInt(text, kJobHead, "Current", 0), 0, static_cast<int32_t>(s.jobs.size()) - 1, 0);
@@ -130,17 +147,17 @@ SettingStore SettingStore::Defaults() {
   auto scan = [](int i) { return Text(TextId::kDefaultScanFirst, i).toStdString(); };
   auto job = [](int i) { return Text(TextId::kDefaultJobFirst, i).toStdString(); };
   s.scans = {
-      {scan(0), APL_IMAGE_BW, 200, APL_PAPER_LETTER, false},
-      {scan(1), APL_IMAGE_COLOR, 300, APL_PAPER_A4, false},
-      {scan(2), APL_IMAGE_BW, 200, APL_PAPER_A4, true},
-      {scan(3), APL_IMAGE_BW_COLOR, 300, APL_PAPER_A4, true},
+      {scan(0), APL_IMAGE_BW, 200, APL_PAPER_LETTER, false, {}},
+      {scan(1), APL_IMAGE_COLOR, 300, APL_PAPER_A4, false, {}},
+      {scan(2), APL_IMAGE_BW, 200, APL_PAPER_A4, true, {}},
+      {scan(3), APL_IMAGE_BW_COLOR, 300, APL_PAPER_A4, true, {}},
   };
   s.userReadCond[0] = scan(0);
   s.userReadCond[1] = scan(1);
   s.userReadCond[2] = scan(2);
   s.jobs = {
-      {job(0), "PAGE", 4, 1, ""},
-      {job(1), "INV", 5, 0, scan(2)},
+      {job(0), "PAGE", 4, 1, "", false},
+      {job(1), "INV", 5, 0, scan(2), true},
   };
   return s;
 }
@@ -238,6 +255,20 @@ bool SaveScanSettings(const std::string& scanIni, const SettingStore& s, int* er
     text = WithInt(text, section, "Resolution", v.resolution);
     text = WithInt(text, section, "Paper", v.paper);
     text = WithInt(text, section, "Duplex", v.duplex ? 1 : 0);
+    const SheetFilters& f = v.filters;
+    text = WithInt(text, section, "Deskew", f.deskew ? 1 : 0);
+    text = WithInt(text, section, "Crop", f.crop ? 1 : 0);
+    text = WithInt(text, section, "Rotation", f.rotation);
+    text = WithInt(text, section, "Binarization", f.binarization);
+    text = WithInt(text, section, "Threshold", f.threshold);
+    text = WithInt(text, section, "BlankSkip", f.blankSkip ? 1 : 0);
+    text = WithInt(text, section, "BlankRatio", f.blankRatio);
+    text = WithInt(text, section, "AutoColor", f.autoColor ? 1 : 0);
+    text = WithInt(text, section, "AutoOrientation", f.autoOrientation ? 1 : 0);
+    text = WithInt(text, section, "NoiseRemoval", f.noise);
+    text = WithInt(text, section, "BorderRemoval", f.borderRemoval ? 1 : 0);
+    text = WithInt(text, section, "HoleRemoval", f.holeRemoval ? 1 : 0);
+    text = WithInt(text, section, "MultiCrop", f.multiCrop ? 1 : 0);
   }
   for (int f = 1; f <= APLIF_USER_READ_CONDS; ++f) {
     const std::string& name = s.userReadCond[f - 1];
@@ -265,6 +296,7 @@ bool SaveJobSettings(const std::string& jobIni, const SettingStore& s, int* erro
     text = WithInt(text, section, "Digits", v.digits);
     text = WithInt(text, section, "PagesPerFile", v.pagesPerFile);
     text = WithString(text, section, "ReadCond", v.readCond);
+    text = WithInt(text, section, "Separator", v.separator ? 1 : 0);
   }
   return ReplaceProfileText(jobIni, text, error);
 }

@@ -30,21 +30,59 @@ constexpr int32_t kMinDigits = 1, kMaxDigits = 7, kDefaultDigits = 4;
 constexpr int32_t kMaxPagesPerFile = 9999;
 constexpr std::size_t kMaxNameBytes = APLIF_NAME_SIZE - 1;
 
+// How the black-and-white stream is made from the grey sheet.
+enum Binarization : int32_t {
+  kBinFixed = 0,      // fixed threshold
+  kBinDynamic = 1,    // dynamic threshold (uneven paper, coloured forms)
+  kBinDiffusion = 2,  // error diffusion (photographs)
+  kBinDither = 3,     // ordered dither
+  kBinSeparation = 4, // automatic separation of text and pictures
+  kBinCount = 5
+};
+constexpr int32_t kDefaultThreshold = 128;
+constexpr int32_t kDefaultBlankRatio = 20;  // hundredths of a percent of dark pixels
+constexpr int32_t kMaxNoise = 6;            // speck size in pixels
+
+// What the filter library does to every sheet of a scan setting.
+// ScanSet.ini keys of [ScanSettingN]: Deskew Crop Rotation (clockwise
+// quarter turns 0…3) Binarization Threshold BlankSkip BlankRatio AutoColor
+// AutoOrientation NoiseRemoval BorderRemoval HoleRemoval MultiCrop.
+struct SheetFilters {
+  bool deskew = true;
+  bool crop = true;
+  int32_t rotation = 0;
+  int32_t binarization = kBinFixed;
+  int32_t threshold = kDefaultThreshold;  // 1…255, the fixed threshold
+  bool blankSkip = false;                 // blank sheets are dropped
+  int32_t blankRatio = kDefaultBlankRatio;  // 1…500
+  bool autoColor = false;       // colour types: monochrome sheets kept in black and white
+  bool autoOrientation = false; // turned upright by the recognition engine
+  int32_t noise = 0;            // 0…6: black-and-white specks up to this size removed
+  bool borderRemoval = false;   // the scanner's dark backing at the edges whitened
+  bool holeRemoval = false;     // punch holes filled
+  bool multiCrop = false;       // several documents on one sheet become a page each
+  bool operator==(const SheetFilters&) const = default;
+};
+
 struct ScanSetting {
   std::string name;
   int32_t imageType = APL_IMAGE_BW;
   int32_t resolution = kDefaultResolution;
   int32_t paper = APL_PAPER_LETTER;
   bool duplex = false;
+  SheetFilters filters;
   bool operator==(const ScanSetting&) const = default;
 };
 
+// A job scan divides its sheets into files (JobSet.ini keys of
+// [JobSettingN] besides the names: PagesPerFile, Separator).
 struct JobSetting {
   std::string name;
   std::string filePrefix = "SCAN";
   int32_t digits = kDefaultDigits;
-  int32_t pagesPerFile = 0;  // 0 = a new file at each control sheet only
+  int32_t pagesPerFile = 0;  // sheets per file; 0 = no count limit
   std::string readCond;      // own scan setting, by name; empty = none
+  bool separator = false;    // a blank sheet ends a file and is dropped
   bool operator==(const JobSetting&) const = default;
 };
 

@@ -3,11 +3,14 @@
 #include "platform/message_box.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -75,10 +78,52 @@ int FallbackResult(uint32_t type) noexcept {
   }
 }
 
+std::atomic<bool> g_unattended{false};
+
+const char* ButtonName(int id) noexcept {
+  switch (id) {
+    case kIdOk: return "OK";
+    case kIdCancel: return "Cancel";
+    case kIdAbort: return "Abort";
+    case kIdRetry: return "Retry";
+    case kIdIgnore: return "Ignore";
+    case kIdYes: return "Yes";
+    default: return "No";
+  }
+}
+
+// The answer nobody gave: the default button, but never Retry, which would
+// only ask again.
+int UnattendedAnswer(uint32_t style) noexcept {
+  const std::vector<ButtonDef> defs = ButtonsOf(style & kMbTypeMask);
+  const size_t def = (style & kMbDefMask) >> 8;
+  const int id = defs[def < defs.size() ? def : 0].id;
+  return id == kIdRetry ? FallbackResult(style & kMbTypeMask) : id;
+}
+
 }  // namespace
+
+bool NobodyCanSeeWindows() noexcept {
+  try {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+  } catch (...) {
+    return false;
+  }
+}
+
+void SetUnattended(bool on) noexcept { g_unattended = on; }
+bool Unattended() noexcept { return g_unattended; }
 
 int ShowMessageBox(QWidget* parent, std::string_view text, std::string_view caption, uint32_t style) {
   const uint32_t type = style & kMbTypeMask;
+  if (Unattended()) {
+    const int answer = UnattendedAnswer(style);
+    std::fprintf(stderr, "[%.*s] answered %s:\n%.*s\n", int(caption.size()), caption.data(), ButtonName(answer),
+                 int(text.size()), text.data());
+    std::fflush(stderr);
+    return answer;
+  }
   try {
     const std::vector<ButtonDef> defs = ButtonsOf(type);
     QMessageBox box(parent);

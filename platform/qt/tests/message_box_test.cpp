@@ -197,4 +197,40 @@ TEST(MessageBox, YesNoAndAbortRetryIgnoreCannotBeDismissed) {
   }
 }
 
+
+// An unattended run opens no box: the default button answers, except Retry,
+// which would only ask again; the text goes to standard error.
+TEST(MessageBoxUnattended, AnswersWithTheDefaultButtonAndWritesTheText) {
+  struct Case {
+    uint32_t style;
+    int answer;
+  } const cases[] = {
+      {kMbOk, kIdOk},
+      {kMbYesNo | kMbDefButton2, kIdNo},
+      {kMbYesNo, kIdYes},
+      {kMbOkCancel | kMbDefButton2, kIdCancel},
+      {kMbRetryCancel, kIdCancel},
+      {kMbAbortRetryIgnore | kMbDefButton2, kIdAbort},
+      {kMbYesNoCancel | kMbDefButton3, kIdCancel},
+  };
+  SetUnattended(true);
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessageBox(nullptr, "Paper jam.\nOpen the cover.", "Scanner", c.style), c.answer) << c.style;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Scanner]"), std::string::npos) << err;
+    EXPECT_NE(err.find("Paper jam.\nOpen the cover."), std::string::npos) << err;
+  }
+  SetUnattended(false);
+  EXPECT_FALSE(Unattended());
+  // Attended again: the box opens.
+  bool shown = false;
+  WhenBoxShows([&](QMessageBox* box) {
+    shown = true;
+    ButtonById(box, kIdOk)->click();
+  });
+  EXPECT_EQ(ShowMessageBox(nullptr, "t", "c", kMbOk), kIdOk);
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "model/vexo_file_info.h"
 #include "platform/dynlib.h"
 #include "platform/ini.h"
+#include "platform/message_box.h"
 #include "platform/message_channel.h"
 #include "platform/paths.h"
 #include "platform/document_open.h"
@@ -64,7 +65,7 @@ namespace {
 constexpr const char* kAplIFLibrary = "BelvAplIF.dll";
 constexpr const char* kAplIFEntry = "AplIFGetGlobalDataPtr";
 constexpr uint32_t kIdsFileName = 111, kIdsPage = 112;
-constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F, kMsgScanFailed = 0x12;
+constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F;
 constexpr uint32_t kIdsByImageType = 533;
 constexpr uint32_t kMsgBadName = 0x38, kMsgLowDisk = 0x29;
 // The title buffer of the frame holds 128 characters.
@@ -639,13 +640,16 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   int newFile = 0;
   if (!model.AddScanPage(event.path, event.attribute, event.fileType, &newFile)) return 0;
   ++scanPages_;
-  // The pane the page belongs in shows it at once, fitted.
+  // The pane the page belongs in shows it at once, fitted; in pairs the
+  // companion (odd events) is captioned "n-C" and its main page "n".
   view::CBelvAppView* pane = Pane(model.ScanPageView(event.attribute));
   if (pane) {
+    const bool pairs = doc.PairDisplay();
+    const int number = pairs ? (scanPages_ - 1) / 2 + 1 : scanPages_;
     pane->LoadImage(event.path, std::max(1, event.pageInFile));
-    pane->SetPage(scanPages_);
+    pane->SetPage(number);
     pane->Fit(view::FitKind::kWindow);
-    pane->SetCaption(QString::number(scanPages_));
+    pane->SetCaption(pairs && scanPages_ % 2 == 1 ? QStringLiteral("%1-C").arg(number) : QString::number(number));
     if (model.ScanPageView(event.attribute) == 0)
       for (int v = 1; v < shell::CSplitterWndEx::kPaneCount; ++v)
         if (view::CBelvAppView* other = Pane(v)) other->ClearImage();
@@ -696,13 +700,20 @@ void CMainFrame::OnScan() {
   CVEXOFileInfo& model = doc.Model();
   shell::AppSettings& settings = app_.Settings();
   const bool prescan = prescan_;
+  CBelvCmdLine& cmdLine = app_.CommandLine();
+  const bool fromCommandLine = cmdLine.RequestKind() == CBelvCmdLine::kRequestScan;
+  // Another program started this scan: nobody is there to answer a box, so
+  // every message goes to standard error with its answer.
+  if (fromCommandLine) platform::SetUnattended(true);
   auto endScan = [&] {
     prescan_ = false;
     model.SetLastScanWasPrescan(prescan);
+    if (fromCommandLine) platform::SetUnattended(false);
     commands_.Update();
   };
   if (!aplif_ || aplif_->EntryEventFunc(&CMainFrame::ScanCallback, 0) < 0) {
     prescan_ = false;
+    if (fromCommandLine) platform::SetUnattended(false);
     return;
   }
   const int active = doc.ActiveView();
@@ -715,8 +726,6 @@ void CMainFrame::OnScan() {
   // The target: the naming dialog, or the working folder's scan output.
   std::string folder, name, extension;
   int32_t fileType = 0, digits = 0, initial = 0, multi = 1, overwrite = 0;
-  CBelvCmdLine& cmdLine = app_.CommandLine();
-  const bool fromCommandLine = cmdLine.RequestKind() == CBelvCmdLine::kRequestScan;
   if (fromCommandLine) {
     // The command line names the file; nobody is asked.
     // A relative name is taken from the folder the program was started in,
@@ -781,9 +790,18 @@ void CMainFrame::OnScan() {
     endScan();
     return;
   }
+  // The image type of the setting in force: the two-stream types deliver
+  // main and companion pages, shown in pairs.
+  const int32_t imageType = aplif_->GetImageType(JobMode() ? 1 : 0);
+  if (imageType < 0) {
+    doc.ShowReopened(model.ReopenFiles());
+    endScan();
+    return;
+  }
   CheckMaintenance();
   // The document empties; pages arrive one by one.
   doc.CloseDocument();
+  doc.SetPairDisplay(imageType == APL_IMAGE_BW_GRAY || imageType == APL_IMAGE_BW_COLOR);
   model.ResetScanFiles();
   scanPages_ = 0;
   scanEndPages_ = -1;
@@ -791,9 +809,13 @@ void CMainFrame::OnScan() {
   g_scanFrame = this;
   SetScanning(true);
   LockUI();
+  // The job folder buffer: the interface may name the folder it used.
   char jobFolder[APLIF_JOB_FOLDER_SIZE] = {};
-  const int32_t result = aplif_->ScanExecForVEXO(mode, prescan ? 1 : 0, 1, 0, 1, jobFolder,
+  std::snprintf(jobFolder, sizeof jobFolder, "%s", settings.jobFilePath.c_str());
+  const bool exitAfter = fromCommandLine && cmdLine.HasExit();
+  const int32_t result = aplif_->ScanExecForVEXO(mode, prescan || exitAfter ? 1 : 0, 1, 0, 1, jobFolder,
                                                   settings.supportContinueforJobScan ? 1 : 0);
+  if (mode == 2) settings.jobFilePath = jobFolder;
   UnlockUI();
   SetScanning(false);
   g_scanFrame = nullptr;
@@ -807,11 +829,7 @@ void CMainFrame::OnScan() {
     if (fileList_) fileList_->Fill(model, doc.PairDisplay());
     doc.GoToPage(model.Total(), 0, true);
   }
-  if (result < 0 && result != 1) {
-    // The interface tells what failed in its status; the program reports
-    // that the scan did not complete.
-    msg::Messages().ShowMessage(kMsgScanFailed, false);
-  }
+  // A failed scan was explained by the interface's own message.
   if (result == 0 && !prescan) {
     // The log of the last completed scan, with the files it wrote.
     const std::vector<std::string> files = scanPages_ > 0 ? OutputFiles() : std::vector<std::string>{};
@@ -883,7 +901,6 @@ bool CMainFrame::ScanIntoWorkFile(int mode, const std::string& path, int32_t fil
   UnlockUI();
   SetScanning(false);
   g_scanFrame = nullptr;
-  if (result < 0) msg::Messages().ShowMessage(kMsgScanFailed, false);
   return result >= 0;
 }
 

@@ -615,6 +615,55 @@ TEST_F(AppTest, ScanFromTheVirtualFeederShowsEachPageAndOpensTheFile) {
   app.ExitInstance();
 }
 
+// A scan setting of two streams: each sheet arrives as its grey companion
+// and its black-and-white page, shown side by side as "n-C" and "n"; a job
+// scan writes the job's files into the job folder, remembered for next time.
+TEST_F(AppTest, TwoStreamScanShowsPairsAndAJobScanFillsTheJobFolder) {
+  testsupport::WriteFile(Ini(), "[Window]\nleft=0\ntop=0\nright=1280\nbottom=800\nViewSep=0\n");
+  testsupport::WriteFile(program.File("ScanSet.ini"),
+                         "[ScanSet]\nCount=1\nCurrent=0\n[ScanSetting1]\nName=\"pairs\"\nImageType=4\n"
+                         "Resolution=100\nPaper=3\nDeskew=0\nCrop=0\n");
+  testsupport::WriteFile(program.File("JobSet.ini"),
+                         "[JobSet]\nCount=1\nCurrent=0\n[JobSetting1]\nName=\"j\"\nFilePrefix=\"BOX\"\n"
+                         "Digits=3\nPagesPerFile=1\n");
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 2, 400, 560));
+  ASSERT_TRUE(app.InitInstance({"Vistel"}));
+  msg::ScriptedPresenter presenter;
+  msg::ScopedMessagePresenter scoped(presenter);
+  CMainFrame& f = *app.Frame();
+  f.show();
+  const std::string out = program.File("scans/");
+  fs::create_directories(out);
+  f.scanNamingDialog = NamedTiff(out, "pair");
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  CBelvAppDoc& doc = app.Document();
+  EXPECT_TRUE(doc.PairDisplay());
+  EXPECT_NE(doc.Layout(), 0) << "one view becomes two for pairs";
+  EXPECT_EQ(doc.Total(), 2);
+  EXPECT_EQ(zoimg::GetTotalPage(out + "pair.tif"), 2);
+  EXPECT_EQ(zoimg::GetTotalPage(out + "pair-C.tif"), 2);
+  zoimg::PageImage companion;
+  ASSERT_EQ(zoimg::ReadPage(out + "pair-C.tif", 1, &companion), zoimg::kOk);
+  EXPECT_EQ(companion.bitsPerPixel, 8);
+  EXPECT_EQ(f.Panes()->View(0)->Caption(), QStringLiteral("2-C"));
+  EXPECT_EQ(f.Panes()->View(1)->Caption(), QStringLiteral("2"));
+  EXPECT_EQ(doc.Model().Files().size(), 1u);
+  EXPECT_EQ(doc.Model().Files()[0].path2, out + "pair.tif");
+  EXPECT_TRUE(presenter.Codes().empty());
+
+  // A job scan: a file a sheet, in the job folder the settings name.
+  const std::string jobs = program.File("jobs/");
+  app.Settings().jobFilePath = jobs;
+  app.Settings().jobMode = true;
+  ASSERT_TRUE(f.Commands().Run(cmd::kScan));
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "BOX001.tif"), 1);
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "BOX002-C.tif"), 1);
+  EXPECT_EQ(doc.Model().Files().size(), 2u);
+  EXPECT_EQ(app.Settings().jobFilePath, jobs);
+  f.close();
+  app.ExitInstance();
+}
+
 // Started by another program to scan unattended: the named file is written
 // and the program ends by itself; a name the path check refuses is 0x38.
 TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {

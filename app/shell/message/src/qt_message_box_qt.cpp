@@ -1,8 +1,6 @@
 // The message box sink over the platform's Qt message box.
 #include "shell/qt_message_box.h"
 
-#include <QGuiApplication>
-#include <QString>
 #include <utility>
 
 #include "platform/message_box.h"
@@ -16,14 +14,15 @@ int QtMessageBoxSink::Show(const std::string& text, const std::string& caption, 
   return platform::ShowMessageBox(parent, text, caption, style);
 }
 
-bool NobodyCanSeeWindows() noexcept {
-  try {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-  } catch (...) {
-    return false;
-  }
+int QtMessageBoxSink::ShowCoded(uint32_t code, const std::string& text, const std::string& caption, uint32_t style,
+                                int32_t helpContext) {
+  // An unattended run answers by the code (the safe answer to a question
+  // that risks data) and writes the message to standard error.
+  if (platform::Unattended()) return unattended_.ShowCoded(code, text, caption, style, helpContext);
+  return Show(text, caption, style, helpContext);
 }
+
+bool NobodyCanSeeWindows() noexcept { return platform::NobodyCanSeeWindows(); }
 
 std::unique_ptr<msg::MessageBoxSink> MakeMessageBoxSink(std::function<QWidget*()> parent) {
   if (NobodyCanSeeWindows()) return std::make_unique<msg::UnattendedMessageBoxSink>();

@@ -108,6 +108,11 @@ void CBelvAppDoc::ShowReopened(const CVEXOFileInfo::Reopened& reopened) {
   ActivateSide(page, pairDisplay_ ? reopened.side : 0);
 }
 
+void CBelvAppDoc::SetPairDisplay(bool pairs) {
+  pairDisplay_ = pairs;
+  if (pairs && layout_ == 0) SetLayout(order_ == 1 ? 1 : 2);
+}
+
 void CBelvAppDoc::CloseDocument() {
   Clear();
   pairDisplay_ = false;

@@ -25,6 +25,20 @@ constexpr int kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 
 // cannot be closed without a button (should it go away without one, the
 // result is No or Abort). The box is named "vistelMessageBox" and each button
 // carries its result as the property "ctrlId".
+//
+// While nobody can answer (Unattended()) no box opens: the caption, the answer and the text go to standard error and the
+// style's default button is the answer, except that a box whose default is
+// Retry answers Cancel or Abort, so that an unattended run always ends.
 int ShowMessageBox(QWidget* parent, std::string_view text, std::string_view caption, uint32_t style);
+
+// True when no window can be seen (Qt's offscreen or minimal platform): a
+// modal box there would wait for ever.
+bool NobodyCanSeeWindows() noexcept;
+
+// Process-wide: another program started this one to work on its own (a
+// command-line scan), so nobody answers boxes even where windows can be
+// seen. Shared by every library of the process.
+void SetUnattended(bool on) noexcept;
+bool Unattended() noexcept;
 
 }  // namespace platform

@@ -19,9 +19,13 @@ class QtMessageBoxSink : public msg::MessageBoxSink {
 
   // The help context is not used: there is no help viewer to open.
   int Show(const std::string& text, const std::string& caption, uint32_t style, int32_t helpContext) override;
+  // While platform::Unattended(), as the unattended sink.
+  int ShowCoded(uint32_t code, const std::string& text, const std::string& caption, uint32_t style,
+                int32_t helpContext) override;
 
  private:
   std::function<QWidget*()> parent_;
+  msg::UnattendedMessageBoxSink unattended_;
 };
 
 // True when no window can be seen (Qt's offscreen or minimal platform): a

@@ -72,6 +72,9 @@ class CBelvAppDoc : public QObject, public ViewLayoutOwner {
   // ---- layout ---------------------------------------------------------------
   int SeparationLayout() const noexcept override { return layout_; }
   bool PairDisplay() const noexcept override { return pairDisplay_; }
+  // Pages shown as main and companion pairs (a two-stream scan); pairs
+  // need two panes, so one view becomes two.
+  void SetPairDisplay(bool pairs);
   int Layout() const noexcept { return layout_; }
   int Order() const noexcept { return order_; }  // 1 horizontal, 0 vertical
   // Start-up: the stored layout and order, without refreshing anything.

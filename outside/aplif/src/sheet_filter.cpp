@@ -1,0 +1,229 @@
+// The filters of a scan setting applied to one sheet through the filter
+// library.
+#include "sheet_filter.h"
+
+#include <algorithm>
+
+#include "Hux_ImgFlt.h"
+#include "platform/global_memory.h"
+
+namespace aplif {
+namespace {
+
+constexpr uint8_t kBackingLevel = 64;
+
+bool BlackAndWhiteType(int32_t imageType) noexcept {
+  return imageType == APL_IMAGE_BW || imageType == APL_IMAGE_BW_GRAY || imageType == APL_IMAGE_BW_COLOR;
+}
+
+bool TwoStreamType(int32_t imageType) noexcept {
+  return imageType == APL_IMAGE_BW_GRAY || imageType == APL_IMAGE_BW_COLOR;
+}
+
+// A record that changes nothing: every step off, the tone curves linear.
+HUX_IMG_FILTER_PARAM NeutralRecord() {
+  HUX_IMG_FILTER_PARAM prm{};
+  prm.verNo = 9;
+  prm.binaryMode = IMG_FLT_BINARY_OFF;
+  prm.detectedAngle = 0xFFFF;
+  for (int i = 0; i < 256; ++i) prm.gamma_r[i] = prm.gamma_g[i] = prm.gamma_b[i] = uint8_t(i);
+  return prm;
+}
+
+HUX_IMG_INF Describe(zoimg::PageImage& page) {
+  HUX_IMG_INF inf{};
+  inf.pOrgImg = page.pixels.data();
+  inf.dwWidth = uint32_t(page.width);
+  inf.dwHeight = uint32_t(page.height);
+  inf.bitsPixel = uint8_t(page.bitsPerPixel);
+  inf.dataDIB = IMG_FLT_OFF;
+  inf.dataUpDown = IMG_FLT_UPDOWN_NORMAL;
+  inf.orderRGB = IMG_FLT_COLOR_BGR;
+  inf.inLineAlign = inf.outLineAlign = IMG_FLT_MEM_BNDRY32;
+  inf.imgDpiX = uint32_t(std::max(1, page.xDpi));
+  inf.imgDpiY = uint32_t(std::max(1, page.yDpi));
+  return inf;
+}
+
+void SetPalette(zoimg::PageImage& page) {
+  page.palette.clear();
+  if (page.bitsPerPixel == 1) {
+    page.palette = {0xFFFFFFu, 0x000000u};  // a set bit is black
+  } else if (page.bitsPerPixel == 8) {
+    for (uint32_t v = 0; v < 256; ++v) page.palette.push_back(v * 0x010101u);
+  } else if (page.bitsPerPixel == 4) {
+    for (uint32_t v = 0; v < 16; ++v) page.palette.push_back(v * 0x111111u);
+  }
+}
+
+// Takes the library's result back into page: its size and depth, and its
+// rows from wherever the library left them.
+void TakeResult(zoimg::PageImage& page, HUX_IMG_INF& inf) {
+  page.width = int32_t(inf.dwWidth);
+  page.height = int32_t(inf.dwHeight);
+  page.bitsPerPixel = inf.bitsPixel;
+  const size_t bytes = size_t(page.Stride()) * size_t(page.height);
+  if (inf.outBuffKind == IMG_FLT_MEMAREA_NEW && inf.hOutBuff) {
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(inf.hOutBuff));
+    const bool whole = data && GlobalSize(inf.hOutBuff) >= bytes;
+    if (whole) page.pixels.assign(data, data + bytes);
+    GlobalUnlock(inf.hOutBuff);
+    GlobalFree(inf.hOutBuff);
+    inf.hOutBuff = nullptr;
+    if (!whole) page.pixels.assign(bytes, 0);
+  } else {
+    page.pixels.resize(bytes);
+  }
+  SetPalette(page);
+}
+
+void Release(HUX_IMG_INF& inf) {
+  if (inf.hOutBuff) GlobalFree(inf.hOutBuff);
+  inf.hOutBuff = nullptr;
+}
+
+int32_t Run(zoimg::PageImage& page, HUX_IMG_FILTER_PARAM& prm) {
+  HUX_IMG_INF inf = Describe(page);
+  const int32_t rc = HUX_ImgFlt_Execute(&inf, &prm);
+  if (rc != 0) {
+    Release(inf);
+    return rc;
+  }
+  TakeResult(page, inf);
+  return 0;
+}
+
+// The record of step 1: geometry and clean-up.
+HUX_IMG_FILTER_PARAM GeometryRecord(const SheetFilters& f) {
+  HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+  prm.deskew = f.deskew ? IMG_FLT_ON : IMG_FLT_OFF;
+  prm.crop = f.crop ? IMG_FLT_ON : IMG_FLT_OFF;
+  // The paper is told from the dark backing by this level on grey and
+  // colour sheets; backings read well below a quarter of full scale.
+  prm.blackLevel = kBackingLevel;
+  // The library turns counter-clockwise; the setting names clockwise turns.
+  prm.rotAngle = uint16_t(((4 - f.rotation) % 4) * 9000);
+  prm.autoOrientation = f.autoOrientation ? IMG_FLT_ON : IMG_FLT_OFF;
+  prm.autoBdrRmvl2 = f.borderRemoval ? IMG_FLT_ON : IMG_FLT_OFF;
+  prm.holeRemoval = f.holeRemoval ? IMG_FLT_ON : IMG_FLT_OFF;
+  return prm;
+}
+
+// Adds the black-and-white making of the setting to prm (which may also
+// carry the geometry).
+void AddBinarization(const SheetFilters& f, int bits, HUX_IMG_FILTER_PARAM& prm) {
+  // Dynamic threshold, diffusion, dither and separation work on grey.
+  if (bits == 24) prm.colortoGray = IMG_FLT_BITSPIXEL8;
+  switch (f.binarization) {
+    case kBinDynamic:
+      prm.binaryMode = IMG_FLT_DTH;
+      prm.dth_level = 2;
+      break;
+    case kBinDiffusion:
+      prm.binaryMode = IMG_FLT_HALFTONE;
+      prm.halftoneKind = IMG_FLT_ERRDFSN;
+      break;
+    case kBinDither:
+      prm.binaryMode = IMG_FLT_HALFTONE;
+      prm.halftoneKind = IMG_FLT_BDITHER64;
+      break;
+    case kBinSeparation:
+      prm.binaryMode = IMG_FLT_ASEPARATION;
+      break;
+    default:
+      prm.binaryMode = IMG_FLT_THRESHOLD;
+      prm.threshold = uint8_t(std::clamp(f.threshold, 1, 255));
+      break;
+  }
+  prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
+  prm.noise_kind = 0;
+}
+
+bool GeometryWanted(const SheetFilters& f) {
+  return f.deskew || f.crop || f.rotation != 0 || f.autoOrientation || f.borderRemoval || f.holeRemoval;
+}
+
+}  // namespace
+
+zoscan::ColorMode DeviceModeOf(const ScanSetting& setting) noexcept {
+  switch (setting.imageType) {
+    case APL_IMAGE_COLOR:
+    case APL_IMAGE_BW_COLOR: return zoscan::ColorMode::kColor;
+    default: return zoscan::ColorMode::kGray;  // black and white is made from grey
+  }
+}
+
+int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank) {
+  *blank = false;
+  zoimg::PageImage copy = page;  // the descriptor wants a writable block
+  HUX_IMG_INF inf = Describe(copy);
+  HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+  DISTIN_BLANK distin{};
+  distin.toBinKind = IMG_FLT_DISTIN_TOBIN_FTH;
+  distin.threshold = 128;
+  distin.ratio = uint16_t(std::clamp(ratio, 1, 500));
+  // What lies within 3 mm of the edge (a shadow, the backing) is not content.
+  distin.ignWidth = uint16_t(std::min<int32_t>(inf.imgDpiX * 30 / 254, 1000));
+  DISTIN_BLANK_RESULT result{};
+  const int32_t rc = ImgFlt_Distin_Blank(&inf, &prm, &distin, &result);
+  if (rc == 0) *blank = result.content == 0;
+  return rc;
+}
+
+int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, FilteredSheet* out) {
+  *out = FilteredSheet{};
+  const SheetFilters& f = setting.filters;
+  zoimg::PageImage page = std::move(sheet);
+  const bool bw = BlackAndWhiteType(setting.imageType);
+  bool binarized = page.bitsPerPixel == 1;
+
+  // 1. Geometry; a colour sheet is decided on the way.
+  if (setting.imageType == APL_IMAGE_COLOR && f.autoColor && page.bitsPerPixel == 24) {
+    HUX_IMG_FILTER_PARAM colour = GeometryRecord(f);
+    HUX_IMG_FILTER_PARAM mono = GeometryRecord(f);
+    AddBinarization(f, 24, mono);
+    DISTIN_CLBW distin{};
+    distin.colorRatio = 50;  // 0.5 % of the page in colour makes it a colour page
+    distin.ignWidth = uint16_t(std::min<int32_t>(std::max(1, page.xDpi) * 30 / 254, 1000));
+    distin.backDistin = IMG_FLT_ON;  // tinted paper is not colour
+    DISTIN_CLBW_RESULT result{};
+    HUX_IMG_INF inf = Describe(page);
+    const int32_t rc = HUX_ImgFlt_Execute_With_Distin_CLBW(&inf, &mono, &colour, &distin, &result);
+    if (rc != 0) {
+      Release(inf);
+      return rc;
+    }
+    TakeResult(page, inf);
+    binarized = page.bitsPerPixel == 1;
+  } else if (GeometryWanted(f)) {
+    HUX_IMG_FILTER_PARAM prm = GeometryRecord(f);
+    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
+  }
+
+  // 2. Blank sheets go.
+  if (f.blankSkip) {
+    bool blank = false;
+    if (const int32_t rc = IsBlankSheet(page, f.blankRatio, &blank); rc != 0) return rc;
+    if (blank) {
+      out->blank = true;
+      return 0;
+    }
+  }
+
+  // 3. Black and white, beside the grey or colour companion.
+  if (bw && !binarized) {
+    if (TwoStreamType(setting.imageType)) out->companion = page;
+    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+    AddBinarization(f, page.bitsPerPixel, prm);
+    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
+  } else if (binarized && f.noise > 0) {
+    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+    prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
+    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
+  }
+  SetPalette(page);
+  out->main = std::move(page);
+  return 0;
+}
+
+}  // namespace aplif

@@ -1,0 +1,44 @@
+// Private header of the scanner interface: what the filter library makes of
+// one scanned sheet under a scan setting.
+//
+// The device is asked for grey (colour for the colour types) and the black
+// and white stream is made here, so that the setting's binarization kind
+// and threshold apply and deskew and crop see the full tonal range. The
+// order for a sheet:
+//   1. geometry and clean-up on the sheet as read: deskew, crop, rotation,
+//      automatic orientation, dark border and punch-hole removal; a colour
+//      sheet with colour detection on is decided here as well (a monochrome
+//      one leaves this step in black and white);
+//   2. the blank decision on that result (blank sheets are reported, never
+//      written);
+//   3. for the black-and-white types: binarization and speck removal, on a
+//      copy when the setting keeps a grey or colour companion stream.
+#pragma once
+
+#include <cstdint>
+
+#include "ZoImgFileIO.h"
+#include "ZoScan.h"
+#include "settings_store.h"
+
+namespace aplif {
+
+struct FilteredSheet {
+  zoimg::PageImage main;       // the page of the main stream
+  zoimg::PageImage companion;  // the two-stream types: the grey or colour "-C" page; empty otherwise
+  bool blank = false;          // the blank decision dropped the sheet (main and companion empty)
+};
+
+// The device mode a setting scans in.
+zoscan::ColorMode DeviceModeOf(const ScanSetting& setting) noexcept;
+
+// Runs the filters of setting on sheet (consumed). Returns 0, or the filter
+// library's result code of the step that refused the sheet (out is then
+// unspecified).
+int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, FilteredSheet* out);
+
+// Whether a page holds nothing but paper, by the setting's blank limit.
+// Returns 0 and sets *blank, or the filter library's result code.
+int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank);
+
+}  // namespace aplif

@@ -1,0 +1,213 @@
+// What a scan makes of the sheets under a scan setting's image processing
+// and a job's division: depths, companion files, dropped blank sheets,
+// rotation, the files a job divides into and a job continued.
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ZoImgFileIO.h"
+#include "platform/message_box.h"
+
+#include "aplif_test_support.h"
+
+using aplif_test::AplIF;
+
+namespace {
+
+std::vector<APLIF_PAGE_EVENT> g_events;
+std::vector<std::string> g_files;
+CAplIFData* g_data = nullptr;
+
+int32_t Record(const void* record) {
+  g_events.push_back(*static_cast<const APLIF_PAGE_EVENT*>(record));
+  char file[APLIF_FILE_NAME_SIZE] = {};
+  g_data->GetFileName(file, sizeof file);
+  g_files.push_back(file);
+  return 0;
+}
+
+// A grey sheet: white paper with a dark bar, or nothing at all.
+zoimg::PageImage Sheet(bool blank, int width = 400, int height = 560) {
+  zoimg::PageImage p;
+  p.width = width;
+  p.height = height;
+  p.bitsPerPixel = 8;
+  p.xDpi = p.yDpi = 100;
+  for (uint32_t v = 0; v < 256; ++v) p.palette.push_back(v * 0x010101u);
+  p.pixels.assign(size_t(p.Stride()) * size_t(height), 235);
+  if (!blank)
+    for (int y = height / 3; y < height / 3 + 40; ++y)
+      for (int x = 40; x < width - 40; ++x) p.pixels[size_t(y) * p.Stride() + size_t(x)] = 20;
+  return p;
+}
+
+class ScanOutput : public AplIF {
+ protected:
+  void SetUp() override {
+    AplIF::SetUp();
+    feeder = dir.File("feeder/");
+    out = dir.File("out/");
+    std::filesystem::create_directories(feeder);
+    std::filesystem::create_directories(out);
+  }
+  void TearDown() override {
+    platform::SetUnattended(false);
+    AplIF::TearDown();
+  }
+
+  // Feeds the sheets given (true: blank) from a multi-page file.
+  void Feed(const std::vector<bool>& blanks) {
+    std::filesystem::remove(feeder + "in.tif");
+    for (bool b : blanks) ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, Sheet(b), 75), zoimg::kOk);
+  }
+
+  // One scan setting with the lines given for its section; one job.
+  void Settings(const std::string& scanLines, const std::string& jobLines = "") {
+    std::ofstream(scanIni) << "[ScanSet]\nCount=1\nCurrent=0\n[ScanSetting1]\nName=\"t\"\nResolution=100\nPaper=3\n"
+                           << "Deskew=0\nCrop=0\n" << scanLines;
+    std::ofstream(jobIni) << "[JobSet]\nCount=1\nCurrent=0\n[JobSetting1]\nName=\"j\"\nFilePrefix=\"JOB\"\nDigits=4\n"
+                          << jobLines;
+    ASSERT_EQ(Init(), APLIF_OK);
+    g_data = data;
+    ASSERT_EQ(data->EntryEventFunc(&Record, 0), APLIF_OK);
+  }
+
+  int32_t Scan(int32_t mode = 1, int32_t multi = 1, char* folder = nullptr, int32_t continueOption = 0) {
+    const EACH_FILETYPE types{0, 0, 0, 0};
+    EXPECT_EQ(data->SetScanFileInfoForApl(out.c_str(), "doc", "", 0, 0, 3, 1, 2, 0, 0, 0, 75, &types, multi),
+              APLIF_OK);
+    g_events.clear();
+    g_files.clear();
+    char local[APLIF_JOB_FOLDER_SIZE] = "";
+    return data->ScanExecForVEXO(mode, 0, 1, 0, 1, folder ? folder : local, continueOption);
+  }
+
+  std::string feeder, out;
+  testsupport::ScopedEnv feed{"VISTEL_FEEDER_DIR", ""};
+};
+
+TEST_F(ScanOutput, ImageTypeAndProcessingDecideWhatIsWritten) {
+  struct Case {
+    const char* lines;
+    std::vector<bool> sheets;
+    std::vector<int> bits;        // of the events, in order
+    std::vector<int> attributes;  // 1: companion
+    std::vector<std::string> files;
+  } const cases[] = {
+      // Black and white is made from grey by every binarization kind.
+      {"ImageType=0\nBinarization=0\n", {false}, {1}, {0}, {"doc.tif"}},
+      {"ImageType=0\nBinarization=1\n", {false}, {1}, {0}, {"doc.tif"}},
+      {"ImageType=0\nBinarization=2\n", {false}, {1}, {0}, {"doc.tif"}},
+      {"ImageType=0\nBinarization=4\n", {false}, {1}, {0}, {"doc.tif"}},
+      {"ImageType=2\n", {false}, {8}, {0}, {"doc.tif"}},
+      // Two streams: the grey companion first, then its black-and-white page.
+      {"ImageType=4\n", {false, false}, {8, 1, 8, 1}, {1, 0, 1, 0}, {"doc-C.tif", "doc.tif", "doc-C.tif", "doc.tif"}},
+      // Blank sheets are dropped only when asked.
+      {"ImageType=0\nBlankSkip=1\n", {false, true, false}, {1, 1}, {0, 0}, {"doc.tif", "doc.tif"}},
+      {"ImageType=0\n", {false, true}, {1, 1}, {0, 0}, {"doc.tif", "doc.tif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Feed(c.sheets);
+    testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+    Settings(c.lines);
+    ASSERT_EQ(Scan(), 0);
+    ASSERT_EQ(g_events.size(), c.bits.size());
+    for (size_t i = 0; i < c.bits.size(); ++i) {
+      EXPECT_EQ(g_events[i].bitsPerPixel, c.bits[i]) << i;
+      EXPECT_EQ(g_events[i].attribute, c.attributes[i]) << i;
+      EXPECT_EQ(g_files[i], out + c.files[i]) << i;
+      zoimg::PageImage page;
+      ASSERT_EQ(zoimg::ReadPage(g_files[i], g_events[i].pageInFile, &page), zoimg::kOk);
+      EXPECT_EQ(page.bitsPerPixel, c.bits[i]);
+    }
+    data->ExitInstance();
+  }
+}
+
+TEST_F(ScanOutput, TheBarSurvivesBinarizationAndRotationTurnsThePage) {
+  Feed({false});
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=0\nRotation=1\n");
+  ASSERT_EQ(Scan(), 0);
+  ASSERT_EQ(g_events.size(), 1u);
+  zoimg::PageImage page;
+  ASSERT_EQ(zoimg::ReadPage(g_files[0], 1, &page), zoimg::kOk);
+  // A quarter turn clockwise: the bar across the upper third of the sheet
+  // now runs down the right third of the page.
+  ASSERT_EQ(page.width, 560);
+  ASSERT_EQ(page.height, 400);
+  auto black = [&](int x, int y) { return (page.pixels[size_t(y) * page.Stride() + size_t(x / 8)] >> (7 - x % 8)) & 1; };
+  EXPECT_EQ(black(560 - 560 / 3 - 20, 200), 1);
+  EXPECT_EQ(black(560 / 3, 200), 0);
+  EXPECT_EQ(black(560 - 560 / 3 - 20, 20), 0);  // the bar stops 40 pixels from the paper's edge
+}
+
+TEST_F(ScanOutput, ARefusedSheetStopsTheScanWithItsCodeAndAClearMessage) {
+  std::filesystem::remove(feeder + "in.tif");
+  ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, Sheet(false), 75), zoimg::kOk);
+  platform::SetUnattended(true);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  // Speck removal needs a library that offers it; a step it refuses
+  // reports its code.
+  Settings("ImageType=0\nNoiseRemoval=2\n");
+  testing::internal::CaptureStderr();
+  int32_t status = 0;
+  const EACH_FILETYPE types{0, 0, 0, 0};
+  ASSERT_EQ(data->SetScanFileInfoForApl(out.c_str(), "doc", "", 0, 0, 3, 1, 2, 0, 0, 0, 75, &types, 1), APLIF_OK);
+  char folder[APLIF_JOB_FOLDER_SIZE] = "";
+  const int32_t r = data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 0, &status);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (r == 0) GTEST_SKIP() << "the filter library removes specks";
+  EXPECT_EQ(r, APLIF_ERR_FILTER);
+  EXPECT_GT(status, 0);
+  EXPECT_NE(err.find("Page 1 could not be processed (filter error " + std::to_string(status)), std::string::npos) << err;
+}
+
+TEST_F(ScanOutput, AJobDividesItsSheetsIntoNumberedFilesAndCanGoOn) {
+  char folder[APLIF_JOB_FOLDER_SIZE] = "";
+  const std::string jobs = dir.File("jobs/");
+  std::snprintf(folder, sizeof folder, "%s", jobs.c_str());
+  std::filesystem::create_directories(jobs);
+  // An earlier job's file: numbering goes on after it.
+  std::ofstream(jobs + "JOB0007.tif") << "old";
+  // Three sheets a file, and a blank sheet ends a file (two in a row make
+  // no empty file): 3 | 2 | 2 | 1 sheets.
+  Feed({false, false, false, false, false, true, false, false, true, true, false});
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=0\n", "PagesPerFile=3\nSeparator=1\n");
+  ASSERT_EQ(Scan(2, 1, folder), 0);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"JOB0008.tif", 3}, {"JOB0009.tif", 2}, {"JOB0010.tif", 2}, {"JOB0011.tif", 1}};
+  std::vector<std::pair<std::string, int>> got;
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    if (g_events[i].newFile) got.push_back({std::filesystem::path(g_files[i]).filename().string(), 0});
+    ++got.back().second;
+  }
+  EXPECT_EQ(got, expected);
+  for (const auto& [name, pages] : expected) EXPECT_EQ(zoimg::GetTotalPage(jobs + name), pages) << name;
+  EXPECT_EQ(std::string(folder), jobs);
+
+  // The next job scan asks whether it goes on; unattended, Yes: the last
+  // file takes sheets until it holds three.
+  platform::SetUnattended(true);
+  Feed({false, false, false});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Scan(2, 1, folder, 1), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Execute scanning as continuation of previous?"), std::string::npos) << err;
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0011.tif"), 3);
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0012.tif"), 1);
+  // Without the option nobody is asked and a new file starts.
+  Feed({false});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Scan(2, 1, folder, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0012.tif"), 1);
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0013.tif"), 1);
+}
+
+}  // namespace
