@@ -690,6 +690,15 @@ std::vector<std::string> CMainFrame::OutputFiles() const {
   return files;
 }
 
+void CMainFrame::SetScanning(bool scanning) {
+  scanning_ = scanning;
+  if (scanning)
+    sleepLock_.Acquire(app_.Title(),
+                       msg::ComposeMessage(kMsgStandby, {}, msg::DetailPlacement::kAfterMessage, false).text);
+  else
+    sleepLock_.Release();
+}
+
 void CMainFrame::PostCommand(uint32_t command) {
   // Run once the event loop turns again, as a menu choice would arrive.
   QMetaObject::invokeMethod(this, [this, command] { commands_.Run(command); }, Qt::QueuedConnection);

@@ -24,6 +24,7 @@
 #include "res/commands.h"
 #include "shell/command_table.h"
 #include "view/belv_doc.h"
+#include "platform/sleep_inhibitor.h"
 
 class CAplIFData;
 class CBelvAppApp;
@@ -85,7 +86,9 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   bool JobMode() const noexcept;
   int ToolMode() const noexcept;
   bool Scanning() const noexcept { return scanning_; }
-  void SetScanning(bool scanning) noexcept { scanning_ = scanning; }
+  // While the flag is set the machine may not go to sleep: a suspend is
+  // refused with message 0x7F's text as the reason.
+  void SetScanning(bool scanning);
 
   // The view index of the active pane that shows a page, or −1.
   int ActiveView() const noexcept;
@@ -239,4 +242,5 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   bool maximizeOnShow_ = false;
   bool uiEnabled_ = true;
   bool scanning_ = false;
+  platform::SleepInhibitor sleepLock_;
 };
