@@ -68,6 +68,7 @@ constexpr uint32_t kIdsFileName = 111, kIdsPage = 112;
 constexpr uint32_t kMsgHelpNoReader = 0x57, kMsgHelpFailed = 0x56, kMsgStandby = 0x7F;
 constexpr uint32_t kIdsByImageType = 533;
 constexpr uint32_t kMsgBadName = 0x38, kMsgLowDisk = 0x29;
+constexpr uint32_t kMsgBadImageType = 0x4E, kMsgPdfImageType = 0x37, kMsgJpegImageType = 0x35;
 // The title buffer of the frame holds 128 characters.
 constexpr size_t kTitleChars = 127;
 constexpr int kViewPopup = 4;
@@ -625,9 +626,16 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   CBelvAppDoc& doc = app_.Document();
   CVEXOFileInfo& model = doc.Model();
   if (event.path.empty()) return 0;
+  // Two streams: the companion file, named by the interface after the main one.
+  if (event.attribute != 0) scanCompanionPath_ = event.path;
   if (scanKind_ == ScanKind::kReplace) {
+    // A pair is replaced as a whole once the scan is done.
+    if (doc.PairDisplay()) return 1;
     // The sheet must suit the page's file; then it becomes the page.
-    if (!model.CheckReplaceType(replaceView_, event.fileType)) return 0;
+    if (!model.CheckReplaceType(replaceView_, event.fileType)) {
+      msg::Messages().ShowMessage(kMsgBadImageType, false);
+      return 0;
+    }
     model.SaveUndo(replaceView_, kUndoReplace);
     model.SetPageEdit(replaceView_, kUndoReplace, replaceEdit_, -1, -1);
     replaced_ = true;
@@ -913,6 +921,27 @@ bool CMainFrame::ScanIntoWorkFile(int mode, const std::string& path, int32_t fil
   return result >= 0;
 }
 
+bool CMainFrame::ScanSettingSuits(int32_t pageFileType) {
+  // Two-stream output and the pair display go together.
+  const int32_t imageType = aplif_->GetImageType(JobMode() ? 1 : 0);
+  if (imageType < 0) return false;
+  const bool twoStreams = imageType == APL_IMAGE_BW_GRAY || imageType == APL_IMAGE_BW_COLOR;
+  if (twoStreams != app_.Document().PairDisplay()) {
+    msg::Messages().ShowMessage(kMsgBadImageType, false);
+    return false;
+  }
+  const int32_t bits = aplif_->GetBitPixel(JobMode() ? 1 : 0);
+  if (pageFileType == zoimg::PDF && bits == 4) {
+    msg::Messages().ShowMessage(kMsgPdfImageType, false);
+    return false;
+  }
+  if (scanKind_ == ScanKind::kReplace && pageFileType == zoimg::JPEG && (bits == 1 || bits == 4)) {
+    msg::Messages().ShowMessage(kMsgJpegImageType, false);
+    return false;
+  }
+  return true;
+}
+
 void CMainFrame::OnReplaceScan() {
   CBelvAppDoc& doc = app_.Document();
   CVEXOFileInfo& model = doc.Model();
@@ -923,16 +952,39 @@ void CMainFrame::OnReplaceScan() {
   const int fileIndex = model.Slot(view).fileIndex;
   const int32_t fileType =
       fileIndex >= 0 && fileIndex < int(model.Files().size()) ? model.Files()[size_t(fileIndex)].fileType : 0;
+  scanKind_ = ScanKind::kReplace;
+  if (!ScanSettingSuits(fileType)) {
+    scanKind_ = ScanKind::kPlain;
+    return;
+  }
   std::string path;
   replaceEdit_ = model.NewEditFile(&path);
   replaceView_ = view;
   replaced_ = false;
-  scanKind_ = ScanKind::kReplace;
-  ScanIntoWorkFile(8, path, fileType);
+  scanCompanionPath_.clear();
+  const bool pairs = doc.PairDisplay();
+  const bool scanned = ScanIntoWorkFile(8, path, fileType);
   scanKind_ = ScanKind::kPlain;
+  if (pairs && scanned && !scanCompanionPath_.empty() && std::filesystem::exists(path)) {
+    // Both sides of the pair: the companion file becomes an edit file too.
+    const int partner = doc.PartnerView(view);
+    const bool companionShown = model.Slot(view).side == 1;
+    const int mainView = companionShown ? partner : view;
+    const int companionView = companionShown ? view : partner;
+    std::string companionPath;
+    const int companionEdit = model.NewEditFile(&companionPath);
+    std::error_code ec;
+    std::filesystem::rename(scanCompanionPath_, companionPath, ec);
+    if (!ec && mainView >= 0 && companionView >= 0) {
+      model.SaveUndo(mainView, kUndoReplace);
+      model.SetPageEdit(mainView, kUndoReplace, replaceEdit_, companionView, companionEdit);
+      replaced_ = true;
+    }
+  }
   if (!replaced_) {
     std::error_code ec;
     std::filesystem::remove(path, ec);  // nothing replaced: the sheet goes
+    if (!scanCompanionPath_.empty()) std::filesystem::remove(scanCompanionPath_, ec);
   }
   doc.GoToPage(page, 0, true);
   commands_.Update();
@@ -947,11 +999,26 @@ void CMainFrame::OnInsertScan(int where) {
   const int fileIndex = model.Slot(view).fileIndex;
   const int32_t fileType =
       fileIndex >= 0 && fileIndex < int(model.Files().size()) ? model.Files()[size_t(fileIndex)].fileType : 0;
-  const int show = model.PrepareInsert(view, where);
-  if (show < 0) return;
   scanKind_ = ScanKind::kInsert;
-  ScanIntoWorkFile(16, model.InsertFileName(model.InsertTemp1()), fileType);
+  if (!ScanSettingSuits(fileType)) {
+    scanKind_ = ScanKind::kPlain;
+    return;
+  }
+  const int show = model.PrepareInsert(view, where);
+  if (show < 0) {
+    scanKind_ = ScanKind::kPlain;
+    return;
+  }
+  // In pairs the main pages go to the second insert file and their
+  // companions, named after it by the interface, become the first.
+  const bool pairs = doc.PairDisplay() && model.InsertTemp2() >= 0;
+  scanCompanionPath_.clear();
+  ScanIntoWorkFile(16, model.InsertFileName(pairs ? model.InsertTemp2() : model.InsertTemp1()), fileType);
   scanKind_ = ScanKind::kPlain;
+  if (pairs && !scanCompanionPath_.empty()) {
+    std::error_code ec;
+    std::filesystem::rename(scanCompanionPath_, model.InsertFileName(model.InsertTemp1()), ec);
+  }
   const int last = model.MergeInserted(where);
   if (last > 0) {
     model.RenumberFiles();

@@ -651,6 +651,29 @@ TEST_F(AppTest, TwoStreamScanShowsPairsAndAJobScanFillsTheJobFolder) {
   EXPECT_EQ(doc.Model().Files()[0].path2, out + "pair.tif");
   EXPECT_TRUE(presenter.Codes().empty());
 
+  // Replacing a page of a pair rescans both sides; undo brings both back.
+  doc.GoToPage(1);
+  CVEXOFileInfo& model = doc.Model();
+  const std::string before0 = model.Slot(0).path, before1 = model.Slot(1).path;
+  ASSERT_TRUE(f.Commands().Run(cmd::kReplaceScan));
+  EXPECT_EQ(doc.Total(), 2);
+  EXPECT_NE(model.Slot(0).path, before0);
+  EXPECT_NE(model.Slot(1).path, before1);
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBitCount(), 8) << "the companion side";
+  EXPECT_EQ(f.Panes()->View(1)->Dib().GetDIBitCount(), 1) << "the black-and-white side";
+  ASSERT_TRUE(f.Commands().Run(cmd::kUndo));
+  EXPECT_EQ(model.Slot(0).path, before0);
+  EXPECT_EQ(model.Slot(1).path, before1);
+  // Inserting after the first pair adds the feeder's two pairs.
+  ASSERT_TRUE(f.Commands().Run(cmd::kInsertNext));
+  EXPECT_EQ(doc.Total(), 4);
+  doc.GoToPage(2);
+  EXPECT_EQ(f.Panes()->View(0)->Dib().GetDIBitCount(), 8);
+  EXPECT_EQ(f.Panes()->View(1)->Dib().GetDIBitCount(), 1);
+  ASSERT_TRUE(f.Commands().Run(cmd::kUndo));
+  EXPECT_EQ(doc.Total(), 2);
+  EXPECT_TRUE(presenter.Codes().empty());
+
   // A job scan: a file a sheet, in the job folder the settings name.
   const std::string jobs = program.File("jobs/");
   app.Settings().jobFilePath = jobs;
@@ -660,6 +683,13 @@ TEST_F(AppTest, TwoStreamScanShowsPairsAndAJobScanFillsTheJobFolder) {
   EXPECT_EQ(zoimg::GetTotalPage(jobs + "BOX002-C.tif"), 1);
   EXPECT_EQ(doc.Model().Files().size(), 2u);
   EXPECT_EQ(app.Settings().jobFilePath, jobs);
+  // A file shown alone cannot take a two-stream insert: 0x4E, nothing scanned.
+  ASSERT_EQ(doc.OpenChosenFiles({out + "pair.tif"}, false), 1);
+  app.Settings().jobMode = false;
+  const int total = doc.Total();
+  ASSERT_TRUE(f.Commands().Run(cmd::kInsertNext));
+  EXPECT_EQ(presenter.Codes(), (std::vector<uint32_t>{0x4E}));
+  EXPECT_EQ(doc.Total(), total);
   f.close();
   app.ExitInstance();
 }

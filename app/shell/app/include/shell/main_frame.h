@@ -138,6 +138,10 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   // Replace Scan: one sheet becomes the active page. Insert Scan: the sheets
   // go before or after it (kInsertBefore / kInsertAfter).
   void OnReplaceScan();
+  // Whether the scan setting in force suits a replace or insert among pages
+  // of the given file type: its streams match the pair display, and its
+  // depth the file's type (0x4E, 0x37, 0x35 otherwise).
+  bool ScanSettingSuits(int32_t pageFileType);
   void OnInsertScan(int where);
 
   // Open File: from the command line's list, or through the open dialog.
@@ -235,6 +239,7 @@ class CMainFrame : public QMainWindow, public view::PaneHost {
   int scanEndPages_ = -1;  // the page count of the scan-end message
   ScanKind scanKind_ = ScanKind::kPlain;
   int replaceView_ = -1, replaceEdit_ = -1;
+  std::string scanCompanionPath_;  // the companion file of a two-stream replace or insert
   bool replaced_ = false;
 
   int editState_ = 0;
