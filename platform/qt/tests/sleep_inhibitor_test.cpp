@@ -74,10 +74,11 @@ class Service : public QThread {
   Asked* asked_;
 };
 
-// True when the writing end of the pipe is closed everywhere.
-bool WriterGone(int readEnd) {
+// True when the writing end of the pipe is closed everywhere within
+// waitMs (the bus library lets go of the service's own copy in its time).
+bool WriterGone(int readEnd, int waitMs) {
   pollfd p{readEnd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+  return ::poll(&p, 1, waitMs) == 1 && (p.revents & POLLHUP) != 0;
 }
 
 TEST(SleepInhibitor, HoldsABlockLockWithItsReasonUntilReleased) {
@@ -106,10 +107,10 @@ TEST(SleepInhibitor, HoldsABlockLockWithItsReasonUntilReleased) {
     EXPECT_EQ(asked.args, (QStringList{"sleep", "Vistel", "Since it is scanning, it cannot go into standby mode",
                                        "block"}));
     ASSERT_GE(asked.readEnd, 0);
-    EXPECT_FALSE(WriterGone(asked.readEnd)) << "the lock is held";
+    EXPECT_FALSE(WriterGone(asked.readEnd, 50)) << "the lock is held";
     inhibitor.Release();
     EXPECT_FALSE(inhibitor.Held());
-    EXPECT_TRUE(WriterGone(asked.readEnd)) << "the lock is given back";
+    EXPECT_TRUE(WriterGone(asked.readEnd, 5000)) << "the lock is given back";
   }
   ::close(asked.readEnd);
   service.quit();
