@@ -111,9 +111,8 @@ HUX_IMG_FILTER_PARAM GeometryRecord(const SheetFilters& f) {
 
 // Adds the black-and-white making of the setting to prm (which may also
 // carry the geometry).
-void AddBinarization(const SheetFilters& f, int bits, HUX_IMG_FILTER_PARAM& prm) {
-  // Dynamic threshold, diffusion, dither and separation work on grey.
-  if (bits == 24) prm.colortoGray = IMG_FLT_BITSPIXEL8;
+void AddBinarization(const SheetFilters& f, HUX_IMG_FILTER_PARAM& prm) {
+  // Every kind takes grey and colour pages as they are.
   switch (f.binarization) {
     case kBinDynamic:
       prm.binaryMode = IMG_FLT_DTH;
@@ -181,7 +180,7 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, Filter
   if (setting.imageType == APL_IMAGE_COLOR && f.autoColor && page.bitsPerPixel == 24) {
     HUX_IMG_FILTER_PARAM colour = GeometryRecord(f);
     HUX_IMG_FILTER_PARAM mono = GeometryRecord(f);
-    AddBinarization(f, 24, mono);
+    AddBinarization(f, mono);
     DISTIN_CLBW distin{};
     distin.colorRatio = 50;  // 0.5 % of the page in colour makes it a colour page
     distin.ignWidth = uint16_t(std::min<int32_t>(std::max(1, page.xDpi) * 30 / 254, 1000));
@@ -214,7 +213,7 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, Filter
   if (bw && !binarized) {
     if (TwoStreamType(setting.imageType)) out->companion = page;
     HUX_IMG_FILTER_PARAM prm = NeutralRecord();
-    AddBinarization(f, page.bitsPerPixel, prm);
+    AddBinarization(f, prm);
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
   } else if (binarized && f.noise > 0) {
     HUX_IMG_FILTER_PARAM prm = NeutralRecord();

@@ -3,6 +3,7 @@
 // rotation, the files a job divides into and a job continued.
 #include <QApplication>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,6 +53,8 @@ class ScanOutput : public AplIF {
     out = dir.File("out/");
     std::filesystem::create_directories(feeder);
     std::filesystem::create_directories(out);
+    // A box nobody answers would hold the test: messages go to standard error.
+    platform::SetUnattended(true);
   }
   void TearDown() override {
     platform::SetUnattended(false);
@@ -125,6 +128,44 @@ TEST_F(ScanOutput, ImageTypeAndProcessingDecideWhatIsWritten) {
       EXPECT_EQ(page.bitsPerPixel, c.bits[i]);
     }
     data->ExitInstance();
+  }
+}
+
+// A colour setting with colour detection keeps colour sheets in colour and
+// stores the others in black and white.
+TEST_F(ScanOutput, ColourDetectionKeepsColourSheetsOnly) {
+  auto colourSheet = [](bool stamp) {
+    zoimg::PageImage p;
+    p.width = 400;
+    p.height = 560;
+    p.bitsPerPixel = 24;
+    p.xDpi = p.yDpi = 100;
+    p.pixels.assign(size_t(p.Stride()) * 560, 236);
+    for (int y = 100; y < 140; ++y)
+      for (int x = 40; x < 360; ++x) std::memset(&p.pixels[size_t(y) * p.Stride() + size_t(x) * 3], 30, 3);
+    if (stamp)  // a red stamp, 3 % of the page
+      for (int y = 300; y < 380; ++y)
+        for (int x = 200; x < 280; ++x) {
+          uint8_t* px = &p.pixels[size_t(y) * p.Stride() + size_t(x) * 3];
+          px[0] = 40, px[1] = 40, px[2] = 220;  // blue, green, red
+        }
+    return p;
+  };
+  std::filesystem::remove(feeder + "in.tif");
+  for (bool stamp : {true, false, true})
+    ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, colourSheet(stamp), 75), zoimg::kOk);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=3\nAutoColor=1\n");
+  ASSERT_EQ(Scan(1, 0), 0);
+  ASSERT_EQ(g_events.size(), 3u);
+  EXPECT_EQ(g_events[0].bitsPerPixel, 24);
+  EXPECT_EQ(g_events[1].bitsPerPixel, 1);
+  EXPECT_EQ(g_events[2].bitsPerPixel, 24);
+  // Each in the file type its depth asks for.
+  for (size_t i = 0; i < 3; ++i) {
+    zoimg::PageImage page;
+    ASSERT_EQ(zoimg::ReadPage(g_files[i], 1, &page), zoimg::kOk);
+    EXPECT_EQ(page.bitsPerPixel, g_events[i].bitsPerPixel);
   }
 }
 
