@@ -25,6 +25,13 @@ Format Sniff(std::span<const uint8_t> head) noexcept;
 int32_t TiffPageCount(std::span<const uint8_t> file) noexcept;
 int32_t TiffPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info) noexcept;
 int32_t TiffReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out) noexcept;
+// The same reading the file's bytes at offsets of fd (file: its mapping,
+// for its size): finding page n of a long file by walking the directory
+// chain then brings no more than the directories into memory, where the
+// mapping would bring in their neighbourhoods, i.e. the whole file.
+int32_t TiffPageCountAt(std::span<const uint8_t> file, int fd) noexcept;
+int32_t TiffPageInfoAt(std::span<const uint8_t> file, int fd, int32_t page, PageInfo* info) noexcept;
+int32_t TiffReadPageAt(std::span<const uint8_t> file, int fd, int32_t page, PageImage* out) noexcept;
 // type: TIFF_UNCOMPRESSED, TIFF_G3_FAX, TIFF_G4_FAX or TIFF_JPEG.
 int32_t TiffWritePage(const std::string& path, int32_t type, const PageImage& image, int32_t quality) noexcept;
 int32_t TiffCopyPage(const std::string& dst, std::span<const uint8_t> src, int32_t page) noexcept;
@@ -43,8 +50,9 @@ int32_t JpegPageInfo(std::span<const uint8_t> file, PageInfo* info) noexcept;
 int32_t JpegWritePage(const std::string& path, const PageImage& image, int32_t quality) noexcept;
 
 // A whole TIFF, BMP or JPEG file in memory, told apart by its content.
-int32_t MemoryTotalPage(std::span<const uint8_t> file) noexcept;
-int32_t MemoryPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info) noexcept;
-int32_t MemoryReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out) noexcept;
+// fd: the file's descriptor, for the TIFF reads at offsets; -1 = the bytes alone.
+int32_t MemoryTotalPage(std::span<const uint8_t> file, int fd = -1) noexcept;
+int32_t MemoryPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info, int fd = -1) noexcept;
+int32_t MemoryReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out, int fd = -1) noexcept;
 
 }  // namespace zoimg::detail

@@ -67,11 +67,11 @@ Format Sniff(std::span<const uint8_t> head) noexcept {
   return Format::kUnknown;
 }
 
-int32_t MemoryTotalPage(std::span<const uint8_t> file) noexcept {
+int32_t MemoryTotalPage(std::span<const uint8_t> file, int fd) noexcept {
   PageInfo info;
   int32_t err = kErrBadFormat;
   switch (Sniff(file)) {
-    case Format::kTiff: return TiffPageCount(file);
+    case Format::kTiff: return TiffPageCountAt(file, fd);
     case Format::kBmp: err = BmpPageInfo(file, &info); break;
     case Format::kJpeg: err = JpegPageInfo(file, &info); break;
     default: break;
@@ -79,9 +79,9 @@ int32_t MemoryTotalPage(std::span<const uint8_t> file) noexcept {
   return err == kOk ? 1 : -err;
 }
 
-int32_t MemoryPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info) noexcept {
+int32_t MemoryPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info, int fd) noexcept {
   Format format = Sniff(file);
-  if (format == Format::kTiff) return TiffPageInfo(file, page, info);
+  if (format == Format::kTiff) return TiffPageInfoAt(file, fd, page, info);
   if (format != Format::kBmp && format != Format::kJpeg) return kErrBadFormat;
   // The single-page formats are checked as a whole before the page number,
   // so that a broken file never answers "page not found".
@@ -90,9 +90,9 @@ int32_t MemoryPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* in
   return page == 1 ? kOk : kErrPageNotFound;
 }
 
-int32_t MemoryReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out) noexcept {
+int32_t MemoryReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out, int fd) noexcept {
   Format format = Sniff(file);
-  if (format == Format::kTiff) return TiffReadPage(file, page, out);
+  if (format == Format::kTiff) return TiffReadPageAt(file, fd, page, out);
   if (format != Format::kBmp && format != Format::kJpeg) return kErrBadFormat;
   PageInfo info;
   int32_t err = format == Format::kBmp ? BmpPageInfo(file, &info) : JpegPageInfo(file, &info);
@@ -123,7 +123,7 @@ int32_t PageFacts(const std::string& path, int32_t page, detail::PageInfo* info)
   int32_t err = OpenInput(path, &file, &format);
   if (err != kOk) return err;
   if (format == Format::kPdf) return detail::PdfPageInfo(path, page, info);
-  return detail::MemoryPageInfo(file.Bytes(), page, info);
+  return detail::MemoryPageInfo(file.Bytes(), page, info, file.Fd());
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ int32_t GetPageFileType(const std::string& path, int32_t page) noexcept {
     // A TIFF file as a whole is the type of its first page.
     detail::PageInfo info;
     err = format == Format::kPdf ? detail::PdfPageInfo(path, page, &info)
-                                 : detail::MemoryPageInfo(file.Bytes(), page == 0 ? 1 : page, &info);
+                                 : detail::MemoryPageInfo(file.Bytes(), page == 0 ? 1 : page, &info, file.Fd());
     if (err != kOk) return -Fail(err);
     return Succeed(info.type);
   } catch (...) {
@@ -161,7 +161,7 @@ int32_t GetTotalPage(const std::string& path) noexcept {
     Format format = Format::kUnknown;
     int32_t err = OpenInput(path, &file, &format);
     if (err != kOk) return -Fail(err);
-    int32_t pages = format == Format::kPdf ? detail::PdfPageCount(path) : detail::MemoryTotalPage(file.Bytes());
+    int32_t pages = format == Format::kPdf ? detail::PdfPageCount(path) : detail::MemoryTotalPage(file.Bytes(), file.Fd());
     if (pages < 0) return -Fail(-pages);
     return Succeed(pages);
   } catch (...) {
@@ -214,7 +214,7 @@ int32_t ReadPage(const std::string& path, int32_t page, PageImage* out) noexcept
     // Decoded into a page of its own: a failure leaves *out as it was.
     PageImage image;
     err = format == Format::kPdf ? detail::PdfReadPage(path, page, &image)
-                                 : detail::MemoryReadPage(file.Bytes(), page, &image);
+                                 : detail::MemoryReadPage(file.Bytes(), page, &image, file.Fd());
     if (err != kOk) return Fail(err);
     *out = std::move(image);
     return Succeed();

@@ -16,6 +16,7 @@ namespace zoimg::detail {
 
 MappedFile::~MappedFile() {
   if (data_ != nullptr) munmap(const_cast<uint8_t*>(data_), size_);
+  if (fd_ >= 0) close(fd_);
 }
 
 int32_t MappedFile::Open(const std::string& path) noexcept {
@@ -39,7 +40,10 @@ int32_t MappedFile::Open(const std::string& path) noexcept {
       size_ = std::size_t(st.st_size);
     }
   }
-  close(fd);
+  if (result == kOk)
+    fd_ = fd;
+  else
+    close(fd);
   return result;
 }
 

@@ -21,10 +21,14 @@ class MappedFile {
   // mapping fails), kErrBadFormat (empty file).
   int32_t Open(const std::string& path) noexcept;
   std::span<const uint8_t> Bytes() const noexcept { return {data_, size_}; }
+  // The open file, for reads at offsets that should not map the file's
+  // pages into memory (the directory walk of a long multi-page TIFF).
+  int Fd() const noexcept { return fd_; }
 
  private:
   const uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  int fd_ = -1;
 };
 
 // A new file that takes the place of path only on Commit(); dropped

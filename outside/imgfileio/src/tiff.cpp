@@ -1002,10 +1002,22 @@ int32_t CopyStriles(TIFF* in, TIFF* out, const Layout& l, uint64_t fileSize) {
 
 }  // namespace
 
-int32_t TiffPageCount(std::span<const uint8_t> file) noexcept {
+namespace {
+// A reading stream over the mapping, or over the descriptor when there is one.
+void ReadFrom(Stream& s, std::span<const uint8_t> file, int fd) noexcept {
+  if (fd >= 0) {
+    s.fd = fd;
+    s.end = file.size();
+  } else {
+    s.mem = file;
+  }
+}
+}  // namespace
+
+int32_t TiffPageCountAt(std::span<const uint8_t> file, int fd) noexcept {
   try {
     Stream s;
-    s.mem = file;
+    ReadFrom(s, file, fd);
     TiffPtr tif = OpenTiff(&s, "r");
     if (!tif) return -kErrBadFormat;
     // libtiff walks the directory chain without reading the directories and
@@ -1018,10 +1030,10 @@ int32_t TiffPageCount(std::span<const uint8_t> file) noexcept {
   }
 }
 
-int32_t TiffPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info) noexcept {
+int32_t TiffPageInfoAt(std::span<const uint8_t> file, int fd, int32_t page, PageInfo* info) noexcept {
   try {
     Stream s;
-    s.mem = file;
+    ReadFrom(s, file, fd);
     TiffPtr tif;
     Layout l;
     int32_t err = OpenPage(&s, &tif, page, &l);
@@ -1033,10 +1045,10 @@ int32_t TiffPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info
   }
 }
 
-int32_t TiffReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out) noexcept {
+int32_t TiffReadPageAt(std::span<const uint8_t> file, int fd, int32_t page, PageImage* out) noexcept {
   try {
     Stream s;
-    s.mem = file;
+    ReadFrom(s, file, fd);
     TiffPtr tif;
     Layout l;
     int32_t err = OpenPage(&s, &tif, page, &l);
@@ -1045,6 +1057,14 @@ int32_t TiffReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out
   } catch (...) {
     return kErrNoMemory;
   }
+}
+
+int32_t TiffPageCount(std::span<const uint8_t> file) noexcept { return TiffPageCountAt(file, -1); }
+int32_t TiffPageInfo(std::span<const uint8_t> file, int32_t page, PageInfo* info) noexcept {
+  return TiffPageInfoAt(file, -1, page, info);
+}
+int32_t TiffReadPage(std::span<const uint8_t> file, int32_t page, PageImage* out) noexcept {
+  return TiffReadPageAt(file, -1, page, out);
 }
 
 int32_t TiffWritePage(const std::string& path, int32_t type, const PageImage& image, int32_t quality) noexcept {
