@@ -209,6 +209,10 @@ int32_t GetScannerID(CAplIFData*, const char* name) {
     if (!name) return APLIF_ERR_BAD_ARGUMENT;
     DeviceRegistry& devices = DeviceRegistry::Instance();
     const DeviceInfo* d = devices.FindByName(name);
+    if (!d) {
+      devices.ProbeOnce();  // a scanner found through SANE in an earlier run
+      d = devices.FindByName(name);
+    }
     if (!d) return APLIF_ERR_NOT_FOUND;
     const int32_t id = d->id;
     devices.SetCurrent(id);

@@ -1,9 +1,10 @@
 // The scanners the interface knows and which one is current.
 //
-// Devices come from sources; today the one source is the built-in virtual
-// sheet feeder. A source for devices found at run time (the device access
-// library) is added to DeviceRegistry's list and its devices appear after
-// Refresh(); nothing else changes.
+// Devices come from sources: the built-in virtual sheet feeder, always
+// there, and the scanners the device layer finds through SANE. Asking every
+// SANE backend can take seconds, so the SANE devices are looked for only
+// when the user opens Select Scanner (Refresh) or a name is asked for that
+// no known device has (a SANE scanner stored as the current one).
 #pragma once
 
 #include <array>
@@ -44,6 +45,8 @@ class DeviceSource {
  public:
   virtual ~DeviceSource() = default;
   virtual std::vector<DeviceInfo> Enumerate() = 0;
+  // Slow to ask: not asked until a full refresh.
+  virtual bool Probes() const noexcept { return false; }
 };
 
 class DeviceRegistry {
@@ -52,7 +55,12 @@ class DeviceRegistry {
   // and its first device current.
   static DeviceRegistry& Instance();
 
+  // Asks every source again, the slow ones included.
   void Refresh();
+  // Refresh, unless that was done before: before a name is given up.
+  void ProbeOnce() {
+    if (!probed_) Refresh();
+  }
   const std::vector<DeviceInfo>& Devices() const noexcept { return devices_; }
   const DeviceInfo* Find(int32_t id) const noexcept;
   const DeviceInfo* FindByName(std::string_view name) const noexcept;
@@ -63,7 +71,9 @@ class DeviceRegistry {
 
  private:
   DeviceRegistry();
+  void Enumerate(bool probe);
   std::vector<std::unique_ptr<DeviceSource>> sources_;
+  bool probed_ = false;
   std::vector<DeviceInfo> devices_;
   int32_t currentId_ = 0;
 };

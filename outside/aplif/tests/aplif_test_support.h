@@ -29,6 +29,8 @@
 namespace aplif_test {
 
 constexpr const char* kVirtualName = "Virtual Sheet Feeder";
+// The SANE test backend's device, which this test program enables for itself.
+constexpr const char* kSaneTestName = "Noname frontend-tester (test:0)";
 
 inline CAplIFData* Bound() {
   static std::unique_ptr<platform::DynamicLibrary> library = platform::DynamicLibrary::Load("BelvAplIF.so");

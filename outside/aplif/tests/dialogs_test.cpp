@@ -235,7 +235,8 @@ TEST_F(Dialogs, JobScanSettingListKeepsAtLeastOneSettingAndUniqueNames) {
 TEST_F(Dialogs, ScanSelectChoosesAmongTheKnownScanners) {
   WhenShown(
       [&](QWidget* w) {
-        EXPECT_EQ(Rows(w), QStringList{aplif_test::kVirtualName});
+        // The built-in feeder, then what SANE finds.
+        EXPECT_EQ(Rows(w), (QStringList{aplif_test::kVirtualName, aplif_test::kSaneTestName}));
         auto* list = Control<QListWidget>(w, APL_IDC_LIST);
         EXPECT_EQ(list->currentRow(), 0);
         EXPECT_EQ(Control<QPushButton>(w, APL_IDC_HELP), nullptr);  // no manual given

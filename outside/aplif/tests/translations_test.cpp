@@ -22,7 +22,8 @@ using aplif_test::WhenShown;
 namespace {
 
 // Names of things and units: the same in every language.
-const std::set<QString> kNames = {"OK", "A3", "A4", "A5", "B5 (JIS)", "mm", "Virtual Sheet Feeder", "Letter", "Legal"};
+const std::set<QString> kNames = {"OK",     "A3",    "A4",   "A5", "B5 (JIS)", "mm", "Virtual Sheet Feeder",
+                                  "Letter", "Legal", aplif_test::kSaneTestName};
 
 // A paper name with its size ("A4 (210 × 297 mm)") is a name too.
 bool IsNameOrNumber(const QString& s) {
