@@ -50,5 +50,5 @@ int main(int argc, char** argv) {
   }
   const int result = QApplication::exec();
   app.ExitInstance();
-  return result;
+  return result != 0 ? result : app.ExitStatus();
 }

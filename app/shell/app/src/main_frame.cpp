@@ -722,6 +722,8 @@ void CMainFrame::OnScan() {
   // Another program started this scan: nobody is there to answer a box, so
   // every message goes to standard error with its answer.
   if (fromCommandLine) platform::SetUnattended(true);
+  // Until the scan itself ran, a command-line scan that ends here did not scan.
+  if (fromCommandLine) app_.SetExitStatus(CBelvAppApp::kExitScanCancelled);
   auto endScan = [&] {
     prescan_ = false;
     model.SetLastScanWasPrescan(prescan);
@@ -752,6 +754,7 @@ void CMainFrame::OnScan() {
     const scan::CommandLineTarget target =
         scan::CommandLineScanTarget(scanFile, cmdLine.ScanFileType(), platform::ProgramFolder());
     if (!target.valid) {
+      app_.SetExitStatus(CBelvAppApp::kExitScanFailed);
       msg::Messages().ShowMessage(kMsgBadName, false);
       const uint32_t next = shell::FinishCmdLineScan(cmdLine);
       if (next != 0) PostCommand(next);
@@ -856,6 +859,10 @@ void CMainFrame::OnScan() {
     CallHook(shell::CExtHooks::kScanEnd, nullptr, pages, files);
   }
   if (fromCommandLine) {
+    // The program that started the scan learns how it went from the exit status.
+    app_.SetExitStatus(result == 0   ? 0
+                       : result == 1 ? CBelvAppApp::kExitScanCancelled
+                                     : CBelvAppApp::kExitScanFailed);
     // An unattended scan ends the program when it asked to.
     const uint32_t next = shell::FinishCmdLineScan(cmdLine);
     if (next != 0) PostCommand(next);

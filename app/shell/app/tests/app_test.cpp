@@ -712,6 +712,40 @@ TEST_F(AppTest, CommandLineScanWritesTheFileAndExits) {
   app.ExitInstance();
 }
 
+// The program that started an unattended scan learns from the exit status
+// whether it worked: 0 scanned, 1 failed (a name the path check refuses, a
+// folder that cannot be written).
+TEST_F(AppTest, CommandLineScanTellsHowItWentInTheExitStatus) {
+  testsupport::ScopedEnv feed("VISTEL_FEEDER_DIR", WriteFeeder(program.File("feeder/"), 1, 300, 420));
+  struct Case {
+    std::string file;
+    int status;
+    std::optional<std::vector<uint32_t>> codes;  // none: whatever the system says
+  } const cases[] = {
+      {program.File("ok"), 0, std::vector<uint32_t>{}},
+      {program.File("sc?an"), CBelvAppApp::kExitScanFailed, std::vector<uint32_t>{0x38}},
+      {"/proc/no-such-folder/scan", CBelvAppApp::kExitScanFailed, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CBelvAppApp run;
+    run.logoTime = std::chrono::milliseconds(0);
+    run.instanceSearch = {2, std::chrono::milliseconds(50)};
+    ASSERT_TRUE(run.InitInstance({"Vistel", "/Scan", "/ScanFile", c.file, "/Exit"}));
+    msg::ScriptedPresenter presenter;
+    msg::ScopedMessagePresenter scoped(presenter);
+    testing::internal::CaptureStderr();
+    run.Frame()->show();
+    for (int i = 0; i < 50 && run.Frame()->isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.ExitStatus(), c.status) << err;
+    if (c.codes) {
+      EXPECT_EQ(presenter.Codes(), *c.codes);
+    }
+    run.ExitInstance();
+  }
+}
+
 // Insert Scan puts the fed sheets after the page and Undo takes them out
 // again; Replace Scan puts one sheet in the page's place.
 TEST_F(AppTest, InsertAndReplaceByRescanning) {

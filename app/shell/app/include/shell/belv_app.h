@@ -46,6 +46,11 @@ class CBelvAppApp {
 
   shell::AppSettings& Settings() noexcept { return settings_; }
   CBelvCmdLine& CommandLine() noexcept { return cmdLine_; }
+  // What the process tells the program that started it: 0, or after an
+  // unattended scan kExitScanFailed / kExitScanCancelled.
+  static constexpr int kExitScanFailed = 1, kExitScanCancelled = 2;
+  int ExitStatus() const noexcept { return exitStatus_; }
+  void SetExitStatus(int status) noexcept { exitStatus_ = status; }
   shell::CExtHooks& Hooks() noexcept { return hooks_; }
   CBelvAppDoc& Document() noexcept { return *doc_; }
   CMainFrame* Frame() noexcept { return frame_.get(); }
@@ -77,6 +82,7 @@ class CBelvAppApp {
  private:
   shell::AppSettings settings_;
   CBelvCmdLine cmdLine_;
+  int exitStatus_ = 0;
   shell::CExtHooks hooks_;
   std::unique_ptr<shell::InstanceSlot> slot_;
   std::unique_ptr<shell::COpeningLogoDlg> logo_;
