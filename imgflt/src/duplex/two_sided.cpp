@@ -12,10 +12,10 @@
 #include "deskew/deskew.h"
 #include "distin/distin.h"
 #include "interface/descriptor.h"
-#include "plural/plural.h"
+#include "duplex/duplex.h"
 #include "tuning/param_dump.h"
 
-namespace imgflt::plural {
+namespace imgflt::duplex {
 
 namespace {
 
@@ -247,4 +247,4 @@ int32_t ExecutePlural(const PluralArgs& a, StepRunner& steps) noexcept {
   return 0;
 }
 
-}  // namespace imgflt::plural
+}  // namespace imgflt::duplex

@@ -10,7 +10,7 @@
 #include "Hux_ImgFlt.h"
 #include "fixtures.h"
 #include "geometry/geometry.h"
-#include "plural/plural.h"
+#include "duplex/duplex.h"
 #include "scan_fixture.h"
 
 namespace imgflt::test {
@@ -320,7 +320,7 @@ TEST(MultiCrop, FindsFourCardsWithinTwoMillimetres) {
     const double bw = c.wMm * std::fabs(std::cos(c.angle)) + c.hMm * std::fabs(std::sin(c.angle));
     const double bh = c.wMm * std::fabs(std::sin(c.angle)) + c.hMm * std::fabs(std::cos(c.angle));
     HUX_RECT box{};
-    ASSERT_TRUE(plural::RegionBox(info.regions[i], &box));
+    ASSERT_TRUE(duplex::RegionBox(info.regions[i], &box));
     const double sx = double(scan.inf.dwWidth) / info.width, sy = double(scan.inf.dwHeight) / info.height;
     EXPECT_NEAR(box.left * sx, MmToPx(c.xMm - bw / 2, dpi), tolerance) << i;
     EXPECT_NEAR(box.top * sy, MmToPx(c.yMm - bh / 2, dpi), tolerance) << i;
@@ -370,10 +370,10 @@ TEST(MultiCrop, TurnedOverRowsSpecksAndOtherCardsPaintedOut) {
   ASSERT_EQ(ImgProGetMultiCropInf(&flipped.inf, &prm, &other), 0);
   ASSERT_EQ(other.count, 2u);
   HUX_RECT a{}, b{};
-  ASSERT_TRUE(plural::RegionBox(info.regions[0], &a));
+  ASSERT_TRUE(duplex::RegionBox(info.regions[0], &a));
   bool matched = false;
   for (uint32_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(plural::RegionBox(other.regions[i], &b));
+    ASSERT_TRUE(duplex::RegionBox(other.regions[i], &b));
     matched = matched || (std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 &&
                           std::abs(a.bottom - b.bottom) <= 1);
   }
@@ -435,13 +435,13 @@ TEST(MultiCrop, OutlineTracingAndPolygonFill) {
     for (uint32_t x = 0; x < 8; ++x)
       if (rows[y][x] == '#') t.Row(y)[x >> 3] |= static_cast<uint8_t>(0x80u >> x);
   ImageView v{t.Rows(), 8, 7, 4, 1};
-  std::vector<plural::Point> outline;
-  ASSERT_TRUE(plural::TraceOutline(v, {1, 1}, 100, &outline));
+  std::vector<duplex::Point> outline;
+  ASSERT_TRUE(duplex::TraceOutline(v, {1, 1}, 100, &outline));
   bool reachedBottom = false;
   for (const auto& p : outline) reachedBottom = reachedBottom || p.y == 5;
   EXPECT_TRUE(reachedBottom);
   // The filled polygon covers every set pixel and the hole.
-  const std::vector<plural::Span> spans = plural::PolygonSpans(outline, 8, 7);
+  const std::vector<duplex::Span> spans = duplex::PolygonSpans(outline, 8, 7);
   auto covered = [&](int32_t x, int32_t y) {
     for (const auto& s : spans)
       if (s.y == y && x >= s.x0 && x <= s.x1) return true;
@@ -450,7 +450,7 @@ TEST(MultiCrop, OutlineTracingAndPolygonFill) {
   for (int32_t y = 0; y < 7; ++y)
     for (int32_t x = 0; x < 8; ++x)
       EXPECT_EQ(covered(x, y), rows[y][x] == '#' || (y == 2 && (x == 2 || x == 3))) << x << "," << y;
-  EXPECT_FALSE(plural::TraceOutline(v, {1, 1}, 5, &outline));
+  EXPECT_FALSE(duplex::TraceOutline(v, {1, 1}, 5, &outline));
 }
 
 // ---- Two sides ----
@@ -461,7 +461,7 @@ TEST(Plural, MirrorGeometryOfTheFrontOntoTheBack) {
   front.deskewAngle = 0.05;
   front.crop = IMG_FLT_ON;
   front.cropSquare = {{10, 20}, {59, 119}, {10, 20}, {59, 119}};  // rectangle form
-  plural::MirrorGeometry(front, 100, &back);
+  duplex::MirrorGeometry(front, 100, &back);
   EXPECT_EQ(back.deskew, IMG_FLT_SPECIFIED);
   EXPECT_DOUBLE_EQ(back.deskewAngle, -0.05);
   EXPECT_EQ(back.crop, IMG_FLT_SPECIFIED);
@@ -471,7 +471,7 @@ TEST(Plural, MirrorGeometryOfTheFrontOntoTheBack) {
   EXPECT_EQ(back.cropSquare.t.y, 20u);
   EXPECT_EQ(back.cropSquare.b.y, 119u);
   HUX_IMG_FILTER_PARAM off = NothingRecord(), untouched = NothingRecord();
-  plural::MirrorGeometry(off, 100, &untouched);
+  duplex::MirrorGeometry(off, 100, &untouched);
   EXPECT_EQ(untouched.deskew, IMG_FLT_OFF);
   EXPECT_EQ(untouched.crop, IMG_FLT_OFF);
 }
@@ -592,16 +592,16 @@ TEST(Plural, PhasesRunTheirStepsAndErrorsStopTheCall) {
   HUX_IMG_INF* images[2] = {&front.inf, nullptr};
   HUX_IMG_FILTER_PARAM* prms[4] = {&prm[0], &prm[1], &prm[2], &prm[3]};
   RecordingSteps steps;
-  plural::PluralArgs args{images, prms, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
-  ASSERT_EQ(plural::ExecutePlural(args, steps), 0);
+  duplex::PluralArgs args{images, prms, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+  ASSERT_EQ(duplex::ExecutePlural(args, steps), 0);
   EXPECT_EQ(steps.Steps(), (std::vector<Step>{Step::Deskew, Step::Invert, Step::Rotate}));
   steps.calls.clear();
   steps.failAt = Step::Invert;
   steps.failCode = IMG_FLT_ERR_INVERT;
-  EXPECT_EQ(plural::ExecutePlural(args, steps), IMG_FLT_ERR_INVERT);
+  EXPECT_EQ(duplex::ExecutePlural(args, steps), IMG_FLT_ERR_INVERT);
   EXPECT_FALSE(steps.Ran(Step::Rotate));
-  plural::PluralArgs noRecords{images, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
-  EXPECT_EQ(plural::ExecutePlural(noRecords, steps), IMG_FLT_ERR_UNSUPPORTED);
+  duplex::PluralArgs noRecords{images, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+  EXPECT_EQ(duplex::ExecutePlural(noRecords, steps), IMG_FLT_ERR_UNSUPPORTED);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@
 #include "deskew/deskew.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
-#include "plural/plural.h"
+#include "duplex/duplex.h"
 
 struct HUX_REGION_ {
   pixman_region32_t region;
 };
 
-namespace imgflt::plural {
+namespace imgflt::duplex {
 
 namespace {
 
@@ -453,4 +453,4 @@ int32_t CropFromMulti(const HUX_IMG_INF& inf, const MULTI_CROP_INF& info, HUX_IM
   return 0;
 }
 
-}  // namespace imgflt::plural
+}  // namespace imgflt::duplex

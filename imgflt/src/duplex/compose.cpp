@@ -6,9 +6,9 @@
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/dib_header.h"
-#include "plural/plural.h"
+#include "duplex/duplex.h"
 
-namespace imgflt::plural {
+namespace imgflt::duplex {
 
 namespace {
 
@@ -275,4 +275,4 @@ int32_t Divide(HUX_IMG_INF& img, HUX_IMG_INF* out, uint32_t kind) noexcept {
   return 0;
 }
 
-}  // namespace imgflt::plural
+}  // namespace imgflt::duplex

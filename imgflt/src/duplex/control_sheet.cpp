@@ -9,9 +9,9 @@
 
 #include "binarize/binarize.h"
 #include "geometry/geometry.h"
-#include "plural/plural.h"
+#include "duplex/duplex.h"
 
-namespace imgflt::plural {
+namespace imgflt::duplex {
 
 namespace {
 
@@ -205,4 +205,4 @@ uint32_t RecognizeControlSheet(const HUX_IMG_INF& inf, bool mirror, uint8_t rotK
   return RecognizeBits(bits, mirror, rotKind, invert);
 }
 
-}  // namespace imgflt::plural
+}  // namespace imgflt::duplex

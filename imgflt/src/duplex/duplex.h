@@ -9,8 +9,8 @@
 // page. Outlines of found documents are pixman regions; the library keeps
 // a registry of the regions and arrays it made so that a list it did not
 // make is refused instead of freed. Nothing here throws. No threads.
-#ifndef IMGFLT_PLURAL_PLURAL_H
-#define IMGFLT_PLURAL_PLURAL_H
+#ifndef IMGFLT_DUPLEX_DUPLEX_H
+#define IMGFLT_DUPLEX_DUPLEX_H
 
 #include <cstdint>
 #include <span>
@@ -20,7 +20,7 @@
 #include "interface/image.h"
 #include "interface/pipeline.h"
 
-namespace imgflt::plural {
+namespace imgflt::duplex {
 
 // ---- Control sheets ----
 
@@ -95,6 +95,6 @@ int32_t ExecutePlural(const PluralArgs& args, StepRunner& steps) noexcept;
 // crop become specified there when they are on in the front's record).
 void MirrorGeometry(const HUX_IMG_FILTER_PARAM& front, uint32_t backWidth, HUX_IMG_FILTER_PARAM* back) noexcept;
 
-}  // namespace imgflt::plural
+}  // namespace imgflt::duplex
 
 #endif
