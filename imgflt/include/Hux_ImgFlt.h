@@ -14,7 +14,7 @@
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
  *                 ImgFltSmoothFilter3x3, ImgFltIsSupportDskwCrpEnhMode
- *   colour ranges ImgFltMcdColor2Gray, RGB2HSVRange
+ *   colour ranges ImgFltMcdColor2Gray, RGB2HSVRange, ImgFltFreeOutRect
  *   two sides     ImgFltExecutePluralFunc, ImgFltRecognizeControlSheet,
  *                 ImgFlt_ComposeImg, ImgProDivideImage
  *   multi-crop    ImgProGetMultiCropInf, ImgProCropFromMulti,
@@ -503,7 +503,7 @@ typedef struct CIM_INFO {
   uint32_t jdgValidPixel;
   uint32_t jdgDiffPixel1st2nd;
   uint32_t outRectNum; /* out: at most 8 */
-  HUX_RECT* pOutRect;  /* out: locked global block of outRectNum rectangles */
+  HUX_RECT* pOutRect;  /* out: outRectNum rectangles; free with ImgFltFreeOutRect */
   uint8_t reserved416[64];
 } CIM_INFO;
 
@@ -594,9 +594,13 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute(HUX_IMG_INF* img, HUX_IMG_FILTER_PA
  * is processed with only the judged colour entry (none for -1); every
  * other field of the record is as the caller passed it afterwards. Colour
  * operations (mngKind bits 0-3) work on 24-bit outputs only: another
- * depth gives 12. A rectangle list is returned in pOutRect (the caller
- * frees it with GlobalFree); a later colour entry of the same record
- * that finds rectangles replaces an earlier list, which is freed. */
+ * depth gives 12, and so does an entry naming a colour index that does
+ * not exist (before any pixel changes). Rectangles found by the mask and
+ * cut-out kinds are returned in pOutRect in the frame the output has after
+ * its rotation; the caller releases the list with ImgFltFreeOutRect. A
+ * later list for the same record (another entry, another call) replaces
+ * and frees an earlier one; an entry that finds none sets outRectNum to 0
+ * and leaves pOutRect. */
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_Multi(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms,
                                                    CIM_INFO* const* cims, HUX_IMG_INF* outs,
                                                    uint16_t count);
@@ -800,6 +804,13 @@ HUX_IMGFLT_EXPORT int32_t ImgFltMcdColor2Gray(HUX_IMG_INF* img, int32_t keep, co
  *   [in]  kind   tolerance: 2 wide, 3 medium, anything else narrow
  * Null pointers are ignored (nothing is written). */
 HUX_IMGFLT_EXPORT void RGB2HSVRange(const uint32_t* color, uint32_t* low, uint32_t* high, uint32_t kind);
+
+/* Releases the rectangle list of a CIM_INFO and sets pOutRect to null and
+ * outRectNum to 0. (The list is global memory the library keeps the handle
+ * of; the caller has only its address.)
+ * Returns 0; 12 for a null cim or a pOutRect the library did not make (it
+ * is not freed, only cleared). */
+HUX_IMGFLT_EXPORT int32_t ImgFltFreeOutRect(CIM_INFO* cim);
 
 /* ---- Two sides, control sheets, composition, division ---- */
 

@@ -260,25 +260,6 @@ TEST(ExecuteMulti, SharedGeometryRunsOnceOnTheSource) {
   for (const HUX_IMG_INF& o : outs) GlobalFree(o.hOutBuff);
 }
 
-TEST(ExecuteMulti, ColourJudgementIsRefusedBeforeAnyWork) {
-  TestImage src = NumberedPage(7, 5);
-  src.inf.dataUpDown = IMG_FLT_UPDOWN_TURNOVER;
-  const std::vector<uint8_t> original = src.buffer;
-  HUX_IMG_FILTER_PARAM prm = NothingRecord();
-  CIM_INFO plain{}, judge{};
-  judge.mngKind = COLOR_JUDGE_CONVERT;
-  HUX_IMG_FILTER_PARAM* prms[] = {&prm, &prm};
-  CIM_INFO* cims[] = {&plain, &judge};
-  HUX_IMG_INF outs[2];
-  std::memset(outs, 0xCD, sizeof outs);
-  EXPECT_EQ(HUX_ImgFlt_Execute_Multi(&src.inf, prms, cims, outs, 2), IMG_FLT_ERR_UNSUPPORTED);
-  EXPECT_EQ(src.buffer, original);
-  for (const HUX_IMG_INF& o : outs) {
-    EXPECT_EQ(o.pOrgImg, nullptr);
-    EXPECT_EQ(o.hOutBuff, nullptr);
-  }
-}
-
 TEST(ExecuteMulti, AFailingOutputFreesEveryOutput) {
   TestImage src = NumberedPage(7, 5);
   HUX_IMG_FILTER_PARAM ok = NothingRecord(), failing = NothingRecord();

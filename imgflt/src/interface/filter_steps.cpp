@@ -2,6 +2,7 @@
 #include "interface/filter_steps.h"
 
 #include "binarize/binarize.h"
+#include "cim/cim.h"
 #include "distin/distin.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
@@ -66,8 +67,9 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::MirrorStep(call.img);
     case Step::Rotate:
       return geometry::RotateStep(call.img, call.prm, call.angle);
-    case Step::Orientation:
     case Step::ColorManagement:
+      return cim::ColorManagementStep(call.img, *call.cim, call.prm);
+    case Step::Orientation:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:
