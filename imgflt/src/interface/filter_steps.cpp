@@ -7,6 +7,7 @@
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/srgb.h"
+#include "overlay/overlay.h"
 #include "tone/mtf.h"
 #include "tone/tone.h"
 #include "tuning/tuning_ini.h"
@@ -74,8 +75,9 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::BorderRemoval:
     case Step::HoleRemoval:
     case Step::MarginFill:
-    case Step::Overlay:
       break;
+    case Step::Overlay:
+      return overlay::OverlayStep(call.img, call.prm);
   }
   return IMG_FLT_ERR_UNSUPPORTED;
 }
