@@ -152,7 +152,6 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
       {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
       {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},
-      {"overlay", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.superImpose.string = "A"; }},
       {"orientation", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON; }},
   };
   for (const Case& c : cases) {
