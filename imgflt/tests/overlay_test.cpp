@@ -244,8 +244,8 @@ TEST(Overlay, StringsAndSizesACallerCanHandOver) {
       {"ten thousand characters", longText.c_str(), 120, kDpi, 0, true},
       {"not UTF-8", notUtf8.c_str(), 120, kDpi, IMG_FLT_ERR_UNSUPPORTED, false},
       {"size 0: the default height", "Ab", 0, kDpi, 0, true},
-      {"size 10000", "W", 10000, 100, 0, true},
-      {"size 10000 at 1200 dpi: too high", "W", 10000, 1200, IMG_FLT_ERR_UNSUPPORTED, false},
+      {"size 10000 at 100 dpi", "W", 10000, 100, 0, true},
+      {"size 10000 at 300 dpi: too high", "W", 10000, kDpi, IMG_FLT_ERR_UNSUPPORTED, false},
   };
   for (const Case& c : cases) {
     TestImage page = WhitePage(600, 400);

@@ -23,7 +23,7 @@
 namespace imgflt::overlay {
 
 // Largest character height in pixels the step draws.
-inline constexpr uint32_t kMaxCharPixels = 16384;
+inline constexpr uint32_t kMaxCharPixels = 4096;
 
 // Code points of a UTF-8 string; false for bytes that are not UTF-8
 // (overlong forms, surrogates and values above U+10FFFF included).
