@@ -312,12 +312,21 @@ typedef struct SUBAREA_PARAM {
   uint8_t reserved288[60];
 } SUBAREA_PARAM;
 
-/* Text overlay (40 bytes). */
+/* Text overlay (40 bytes), stamped by the pipeline before its rotation.
+ * The text is UTF-8; bytes that are not UTF-8 make the step fail with 12
+ * before anything is drawn, as does a character height above 4096 pixels.
+ * The face is looked up by name with fontconfig: a name that no installed
+ * face carries is drawn with the face fontconfig substitutes for it (its
+ * best match, usually the default sans-serif face), null or empty with the
+ * default face; characters the face lacks come from a face that has them.
+ * bold asks for the face's bold weight (made bold when the face has none).
+ * fontSize 0 is 12 point. A failure of the renderer or memory gives 10;
+ * characters stamped before a failure stay. */
 typedef struct SUPERIMPOSE_PARAM {
-  const char* string;   /* NUL-terminated text; null = no overlay */
+  const char* string;   /* NUL-terminated UTF-8 text; null = no overlay */
   uint32_t bndRectX;    /* tenths of a millimetre, low 16 bits used */
   uint32_t bndRectY;
-  const char* fontName; /* NUL-terminated face name */
+  const char* fontName; /* NUL-terminated face name, or null */
   uint8_t fontColor[3]; /* blue, green, red */
   uint8_t reserved19;
   uint16_t fontSize;    /* pixels = (fontSize * imgDpiY + 360) / 720; 0 = default */

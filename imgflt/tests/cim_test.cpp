@@ -39,6 +39,42 @@ TEST(CimHsv, TheLibrarysHsvAndItsInverse) {
   EXPECT_FALSE(cim::InRange(60, 10, 10, red));     // V below 80
 }
 
+TEST(CimHsv, RowListerAgreesWithThePlainTestPixelForPixel) {
+  // Every grey and black pixel, and pseudo-random colours; ranges that
+  // wrap, start at S 0 or V 0, and a luminance limit.
+  std::vector<uint8_t> row;
+  for (int v = 0; v < 256; ++v) row.insert(row.end(), {uint8_t(v), uint8_t(v), uint8_t(v)});
+  uint32_t h = 7;
+  for (int i = 0; i < 4000; ++i) {
+    h = h * 1103515245u + 12345u;
+    row.insert(row.end(), {uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24)});
+  }
+  const uint32_t n = static_cast<uint32_t>(row.size() / 3);
+  const std::vector<std::vector<cim::Range>> sets = {
+      {{340, 20, 80, 255, 80, 255}},
+      {{0, 359, 0, 30, 0, 255}},
+      {{200, 260, 80, 255, 80, 255}, {90, 150, 0, 255, 0, 40}},
+      {{10, 5, 1, 254, 1, 254}},
+  };
+  cim::RowLister lister;
+  ASSERT_TRUE(lister.Init(n));
+  for (const auto& ranges : sets)
+    for (bool bgr : {false, true})
+      for (uint32_t limit : {UINT32_MAX, 120u << 24}) {
+        lister.Row(row.data(), bgr, ranges, limit);
+        const uint8_t* listed = lister.Listed();
+        for (uint32_t x = 0; x < n; ++x) {
+          const uint8_t* p = &row[3 * x];
+          const int r = bgr ? p[2] : p[0], g = p[1], b = bgr ? p[0] : p[2];
+          const uint32_t y = 5016387u * r + 9848225u * g + 1912602u * b;
+          bool in = false;
+          for (const auto& q : ranges) in = in || cim::InRange(r, g, b, q);
+          ASSERT_EQ(listed[x] != 0, in && y <= limit) << x;
+          ASSERT_EQ(lister.Plane(1)[x], g);
+        }
+      }
+}
+
 TEST(CimHsv, RgbToHsvRangeAroundAColour) {
   struct Case {
     uint32_t rgb[3], kind, low[3], high[3];

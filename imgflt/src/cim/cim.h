@@ -56,6 +56,31 @@ inline Range FromCim(const CIM_HSV_RANGE& r) noexcept {
 // division, the hue only for pixels that pass them.
 bool InRange(int32_t r, int32_t g, int32_t b, const Range& range) noexcept;
 
+// Luminance weights in 24-bit fixed point.
+inline constexpr uint32_t kLumaR = 5016387, kLumaG = 9848225, kLumaB = 1912602;
+
+// Lists the pixels of 24-bit rows that lie in any of a set of ranges. The
+// row is split into planes (byte 0, 1, 2 of each pixel), and a straight
+// loop that the compiler vectorizes picks the candidates by the V and S
+// bounds of the ranges; only those get their hue computed and are tested
+// exactly (InRange). Scratch for one row is kept.
+class RowLister {
+ public:
+  // Scratch for rows of `width` pixels; false when memory is short.
+  bool Init(uint32_t width) noexcept;
+  // Lists one row: afterwards Listed()[x] is 1 when pixel x lies in a
+  // range, else 0, and Plane(k)[x] is byte k of pixel x. `bgr`: blue byte
+  // first. A pixel whose luminance (kLumaR R + kLumaG G + kLumaB B) is
+  // above `lumaLimit` is never listed. src is only read.
+  void Row(const uint8_t* src, bool bgr, std::span<const Range> ranges, uint32_t lumaLimit) noexcept;
+  const uint8_t* Listed() const noexcept { return candidate_.data(); }
+  const uint8_t* Plane(int k) const noexcept { return plane_.data() + size_t(k) * width_; }
+
+ private:
+  uint32_t width_ = 0;
+  std::vector<uint8_t> candidate_, plane_;
+};
+
 // RGB2HSVRange: the HSV range of the tolerance box around a colour.
 void RgbToHsvRange(const uint32_t rgb[3], uint32_t kind, Hsv* low, Hsv* high) noexcept;
 

@@ -13,6 +13,7 @@
 #include "cim/cim.h"
 #include "geometry/geometry.h"
 #include "interface/dib_header.h"
+#include "tone/tone.h"
 
 namespace imgflt::cim {
 
@@ -22,8 +23,6 @@ constexpr size_t kTableEntries = 6;
 constexpr size_t kEntryBytes = 8;
 constexpr uint32_t kPaletteBytes = 1024;
 constexpr uint32_t kHueUnitsPer60 = 256;  // the table's hue unit: 256ths of 60 degrees
-// Luminance weights in 24-bit fixed point.
-constexpr uint32_t kWr = 5016387, kWg = 9848225, kWb = 1912602;
 
 struct Dropout {
   Range ranges[kTableEntries];
@@ -50,19 +49,33 @@ Dropout ReadTable(const uint8_t* table, bool keep, uint8_t level, uint8_t orderR
   return d;
 }
 
-// One row: n 24-bit pixels from src to 8-bit dst (dst may be src itself or
-// lie before it: pixel x is read before byte x is written).
-void DropoutRow(const uint8_t* src, uint8_t* dst, uint32_t n, const Dropout& d) noexcept {
-  for (uint32_t x = 0; x < n; ++x, src += 3) {
-    const uint32_t R = src[d.r], G = src[1], B = src[d.b];
-    const uint32_t y = kWr * R + kWg * G + kWb * B;
-    bool listed = false;
-    if (y <= d.limit)
-      for (size_t i = 0; i < d.count && !listed; ++i)
-        listed = InRange(static_cast<int32_t>(R), static_cast<int32_t>(G), static_cast<int32_t>(B), d.ranges[i]);
-    dst[x] = listed == d.keep ? static_cast<uint8_t>((y + (1u << 23)) >> 24) : d.dropped;
+// The grey of a listed row: the luminance, or `dropped` where listed and
+// keep differ.
+IMGFLT_VECTOR_CLONES void SelectGrey(const uint8_t* __restrict listed, const uint8_t* __restrict p0,
+                                     const uint8_t* __restrict p1, const uint8_t* __restrict p2, size_t n,
+                                     uint32_t w0, uint32_t w2, uint8_t keep, uint8_t dropped,
+                                     uint8_t* __restrict dst) noexcept {
+  for (size_t x = 0; x < n; ++x) {
+    const auto grey = static_cast<uint8_t>((w0 * p0[x] + kLumaG * p1[x] + w2 * p2[x] + (1u << 23)) >> 24);
+    dst[x] = listed[x] == keep ? grey : dropped;
   }
 }
+
+// Lists a row, then writes its grey: src is read completely before dst
+// (which may lie over it) is written.
+class Converter {
+ public:
+  bool Init(uint32_t width) noexcept { return lister_.Init(width); }
+  void Row(const uint8_t* src, uint8_t* dst, uint32_t n, const Dropout& d) noexcept {
+    lister_.Row(src, d.r == 2, std::span<const Range>(d.ranges, d.count), d.limit);
+    const bool bgr = d.r == 2;
+    SelectGrey(lister_.Listed(), lister_.Plane(0), lister_.Plane(1), lister_.Plane(2), n, bgr ? kLumaB : kLumaR,
+               bgr ? kLumaR : kLumaB, d.keep ? 1 : 0, d.dropped, dst);
+  }
+
+ private:
+  RowLister lister_;
+};
 
 }  // namespace
 
@@ -72,6 +85,8 @@ int32_t DropoutToGray(HUX_IMG_INF& img, bool keep, const uint8_t* table, uint8_t
   const ImageView v = current.View();
   if (v.bitsPixel != 24) return IMG_FLT_ERR_DROPOUT;
   const Dropout d = ReadTable(table, keep, level, v.orderRGB);
+  Converter convert;
+  if (!convert.Init(v.width)) return IMG_FLT_ERR_MEMORY;
   ImageView out = v;
   out.bitsPixel = 8;
   out.stride = RowStride(v.width, 8);
@@ -79,7 +94,7 @@ int32_t DropoutToGray(HUX_IMG_INF& img, bool keep, const uint8_t* table, uint8_t
   if (current.DibHeader() == nullptr) {
     for (uint32_t y = 0; y < v.height; ++y) {
       uint8_t* dst = out.Row(y);
-      DropoutRow(v.Row(y), dst, v.width, d);
+      convert.Row(v.Row(y), dst, v.width, d);
       std::memset(dst + used, 0, out.stride - used);
     }
     current.Commit(img, out, false);
@@ -95,11 +110,11 @@ int32_t DropoutToGray(HUX_IMG_INF& img, bool keep, const uint8_t* table, uint8_t
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
-  for (uint32_t y = 0; y < early; ++y) DropoutRow(v.Row(y), scratch.data() + size_t{y} * out.stride, v.width, d);
+  for (uint32_t y = 0; y < early; ++y) convert.Row(v.Row(y), scratch.data() + size_t{y} * out.stride, v.width, d);
   out.data = v.data + kPaletteBytes;
   for (uint32_t y = early; y < v.height; ++y) {
     uint8_t* dst = out.Row(y);
-    DropoutRow(v.Row(y), dst, v.width, d);
+    convert.Row(v.Row(y), dst, v.width, d);
     std::memset(dst + used, 0, out.stride - used);
   }
   std::memcpy(out.data, scratch.data(), scratch.size());

@@ -3,8 +3,10 @@
 // toward zero, so every caller sees the same hue for the same pixel.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "cim/cim.h"
+#include "tone/tone.h"
 
 namespace imgflt::cim {
 
@@ -86,6 +88,88 @@ bool InRange(int32_t r, int32_t g, int32_t b, const Range& q) noexcept {
   }
   const int32_t h = (max == 0 || d * 255 < max) ? 0 : HueOf(r, g, b, max, d);
   return HueIn(h, q.hLow, q.hHigh);
+}
+
+bool RowLister::Init(uint32_t width) noexcept {
+  try {
+    plane_.assign(3 * size_t{width}, 0);
+    candidate_.assign(size_t{width} + 8, 0);
+  } catch (...) {
+    return false;
+  }
+  width_ = width;
+  return true;
+}
+
+namespace {
+
+
+// The row split into planes: the loops below then read bytes in order,
+// which the compiler vectorizes.
+IMGFLT_VECTOR_CLONES void SplitPlanes(const uint8_t* __restrict s, size_t n, uint8_t* __restrict p0,
+                                      uint8_t* __restrict p1, uint8_t* __restrict p2) noexcept {
+  for (size_t x = 0; x < n; ++x) {
+    p0[x] = s[3 * x];
+    p1[x] = s[3 * x + 1];
+    p2[x] = s[3 * x + 2];
+  }
+}
+
+// Candidates of one range by V and S alone, in 16-bit lanes (every product
+// fits: at most 256 x 255). Branch-free, so it may take a black pixel that
+// the exact test then refuses, but it never misses one.
+IMGFLT_VECTOR_CLONES void MarkCandidates(const uint8_t* __restrict p0, const uint8_t* __restrict p1,
+                                         const uint8_t* __restrict p2, size_t n, uint16_t vLow, uint16_t vHigh,
+                                         uint16_t sLow, uint16_t sHighPlus1, uint8_t* __restrict candidate) noexcept {
+  for (size_t x = 0; x < n; ++x) {
+    const uint16_t a = p0[x], g = p1[x], c = p2[x];
+    const uint16_t m = std::max(std::max(a, g), c);
+    const auto d = static_cast<uint16_t>((m - std::min(std::min(a, g), c)) * 255);
+    const auto lo = static_cast<uint16_t>(sLow * m), hi = static_cast<uint16_t>(sHighPlus1 * m);
+    candidate[x] = static_cast<uint8_t>(candidate[x] | ((m >= vLow) & (m <= vHigh) & (d >= lo) & ((d < hi) | (m == 0))));
+  }
+}
+
+}  // namespace
+
+void RowLister::Row(const uint8_t* src, bool bgr, std::span<const Range> ranges, uint32_t lumaLimit) noexcept {
+  const uint32_t n = width_;
+  const uint32_t w0 = bgr ? kLumaB : kLumaR, w2 = bgr ? kLumaR : kLumaB;
+  uint8_t *p0 = plane_.data(), *p1 = p0 + n, *p2 = p1 + n;
+  SplitPlanes(src, n, p0, p1, p2);
+  std::fill(candidate_.begin(), candidate_.begin() + n, uint8_t{0});
+  const auto bound = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 256)); };
+  for (const Range& q : ranges)
+    MarkCandidates(p0, p1, p2, n, bound(q.vLow), bound(q.vHigh), bound(q.sLow), bound(q.sHigh + 1),
+                   candidate_.data());
+  // The exact test for the candidates, eight at a time skipped when none
+  // (the scratch has eight zero bytes past the row).
+  const int rOff = bgr ? 2 : 0, bOff = bgr ? 0 : 2;
+  uint8_t* c = candidate_.data();
+  for (uint32_t x = 0; x < n;) {
+    uint64_t word;
+    std::memcpy(&word, c + x, 8);
+    if (word == 0) {
+      x += 8;
+      continue;
+    }
+    const uint32_t end = std::min(n, x + 8);
+    for (; x < end; ++x) {
+      if (c[x] == 0) continue;
+      const uint8_t* p = src + size_t{x} * 3;
+      if (w0 * p[0] + kLumaG * p[1] + w2 * p[2] > lumaLimit) {
+        c[x] = 0;
+        continue;
+      }
+      bool in = false;
+      for (const Range& q : ranges)
+        if (InRange(p[rOff], p[1], p[bOff], q)) {
+          in = true;
+          break;
+        }
+      c[x] = in ? 1 : 0;
+    }
+  }
 }
 
 void RgbToHsvRange(const uint32_t rgb[3], uint32_t kind, Hsv* low, Hsv* high) noexcept {

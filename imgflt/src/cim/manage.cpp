@@ -72,19 +72,25 @@ Channels ChannelsOf(const ImageView& v) noexcept {
   return v.orderRGB == kOrderBGR ? Channels{2, 0} : Channels{0, 2};
 }
 
-void MarkEntry(const ImageView& img, const ImageView& mask, std::span<const Range> ranges) noexcept {
-  const Channels c = ChannelsOf(img);
+// Sets the mask bits of the pixels in any of the ranges. 0 or 10.
+int32_t MarkEntry(const ImageView& img, const ImageView& mask, std::span<const Range> ranges) noexcept {
+  RowLister lister;
+  if (!lister.Init(img.width)) return IMG_FLT_ERR_MEMORY;
+  const bool bgr = img.orderRGB == kOrderBGR;
   for (uint32_t y = 0; y < img.height; ++y) {
-    const uint8_t* p = img.Row(y);
+    lister.Row(img.Row(y), bgr, ranges, UINT32_MAX);
+    const uint8_t* listed = lister.Listed();
     uint8_t* m = mask.Row(y);
-    for (uint32_t x = 0; x < img.width; ++x, p += 3) {
-      for (const Range& q : ranges)
-        if (InRange(p[c.r], p[1], p[c.b], q)) {
-          m[x >> 3] = static_cast<uint8_t>(m[x >> 3] | (0x80u >> (x & 7)));
-          break;
-        }
+    for (uint32_t x = 0; x < img.width; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, listed + x, 8);  // the lister keeps 8 zero bytes past the row
+      uint32_t byte = 0;
+      if (word != 0)
+        for (uint32_t k = 0; k < 8 && x + k < img.width; ++k) byte |= uint32_t{listed[x + k]} << (7 - k);
+      m[x >> 3] = static_cast<uint8_t>(byte);
     }
   }
+  return 0;
 }
 
 void InvertMask(const ImageView& mask) noexcept {
@@ -277,7 +283,7 @@ int32_t ColorManagementStep(HUX_IMG_INF& img, CIM_INFO& cim, const HUX_IMG_FILTE
     const ImageView& mask = maskBuffer.View();
     Range ranges[kMaxColours];
     for (size_t k = 0; k < e.srcClrIndexNum; ++k) ranges[k] = FromCim(cim.srcColor[e.srcClrIndexNo[k]]);
-    MarkEntry(v, mask, std::span<const Range>(ranges, e.srcClrIndexNum));
+    if (int32_t rc = MarkEntry(v, mask, std::span<const Range>(ranges, e.srcClrIndexNum)); rc != 0) return rc;
 
     if ((kind & (kBitConvert | kBitExtract | kBitMask | kBitCutOut)) != 0) {
       const auto clip = [](int64_t p, uint32_t limit) {
@@ -307,12 +313,17 @@ int32_t ColorManagementStep(HUX_IMG_INF& img, CIM_INFO& cim, const HUX_IMG_FILTE
 
     if ((kind & (kBitConvert | kBitExtract)) != 0) {
       const bool paintSet = (kind & kBitConvert) != 0, paintClear = (kind & kBitExtract) != 0;
+      // Whole mask bytes that ask for nothing are skipped.
+      const uint8_t idle = paintSet ? 0x00 : 0xFF;
       for (uint32_t y = 0; y < v.height; ++y) {
         const uint8_t* m = mask.Row(y);
-        uint8_t* p = v.Row(y);
-        for (uint32_t x = 0; x < v.width; ++x, p += 3) {
-          const bool set = (m[x >> 3] >> (7 - (x & 7))) & 1;
-          if (set ? paintSet : paintClear) Paint(p, colour);
+        uint8_t* row = v.Row(y);
+        for (uint32_t x = 0; x < v.width; x += 8) {
+          if (m[x >> 3] == idle && !(paintSet && paintClear)) continue;
+          for (uint32_t k = x; k < x + 8 && k < v.width; ++k) {
+            const bool set = (m[k >> 3] >> (7 - (k & 7))) & 1;
+            if (set ? paintSet : paintClear) Paint(row + size_t{k} * 3, colour);
+          }
         }
       }
     }
