@@ -838,7 +838,10 @@ HUX_IMGFLT_EXPORT int32_t ImgFltFreeOutRect(CIM_INFO* cim);
  *   [in]     mode     1: the size limit is measured only when both sides
  *                     are given
  * The geometry found on the front is mirrored onto the back's first record
- * (deskew and crop become specified there). A composed image is delivered
+ * (deskew and crop become specified there). In the call with both sides
+ * the front is not decided again: pass its result record of the first call,
+ * whose decisions (clbw, blank, flags 1 and 2) are kept; a front dropped as
+ * blank is not composed. A composed image is delivered
  * in the front result's descriptor (hOutBuff, the caller frees it) and
  * neither side's own descriptor changes for it.
  * Returns 0 or the first failing step's code; 12 when prms is null. Blank

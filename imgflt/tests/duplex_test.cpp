@@ -535,7 +535,12 @@ TEST(Plural, FrontAloneThenBothSidesWithTheBackMirrored) {
   EXPECT_EQ(s.back.inf.bitsPixel, 1);
   EXPECT_NEAR(s.back.inf.dwWidth, MmToPx(100, 200), 6);
   EXPECT_EQ(s.results[1].image.dwHeight, s.back.inf.dwHeight);
-  EXPECT_EQ(s.results[1].flags & PLURAL_COMPOSED, 0u);
+  EXPECT_EQ(s.results[1].flags, uint32_t{PLURAL_CLBW_DONE});
+  // The front's decisions of the first call are kept, not repeated on the
+  // (now 1-bit) front.
+  EXPECT_EQ(s.results[0].flags, uint32_t{PLURAL_CLBW_DONE});
+  EXPECT_EQ(s.results[0].clbw.monochrome, 1u);
+  EXPECT_EQ(s.results[0].blank.content, 1u);
   for (HUX_IMG_INF* i : {&s.front.inf, &s.back.inf})
     if (i->outBuffKind == IMG_FLT_MEMAREA_NEW) GlobalFree(i->hOutBuff);
 }
@@ -579,6 +584,28 @@ TEST(Plural, ComposesBothSidesUnlessOneIsBlankOrThePageTooLarge) {
       EXPECT_EQ(r[0].image.pOrgImg, front.inf.pOrgImg);
     }
   }
+}
+
+TEST(Plural, AFrontDroppedWhenItCameAloneIsNotComposedWithItsBack) {
+  TestImage front = MakeImage(400, 300, 8, false, 200), back = MakeImage(400, 300, 8, false, 200);
+  std::fill(front.buffer.begin(), front.buffer.end(), uint8_t{255});
+  std::fill(back.buffer.begin(), back.buffer.end(), uint8_t{255});
+  for (uint32_t y = 100; y < 200; ++y) std::memset(back.Row(y) + 50, 0, 300);
+  HUX_IMG_FILTER_PARAM prm[4] = {NothingRecord(), NothingRecord(), NothingRecord(), NothingRecord()};
+  HUX_IMG_INF* images[2] = {&front.inf, nullptr};
+  HUX_IMG_FILTER_PARAM* prms[4] = {&prm[0], &prm[1], &prm[2], &prm[3]};
+  DISTIN_BLANK blankRecord{IMG_FLT_DISTIN_TOBIN_FTH, 128, 10, 20, {}};
+  const DISTIN_BLANK* blank[2] = {&blankRecord, &blankRecord};
+  HUX_COMPO_INF compo{IMG_FLT_COMP_L1R2, IMG_FLT_COMP_WHITE, 0, 0, 0, 0, 0, 0, 0};
+  PLURAL_RESULT r[2]{};
+  PLURAL_RESULT* results[2] = {&r[0], &r[1]};
+  ASSERT_EQ(ImgFltExecutePluralFunc(images, prms, nullptr, blank, nullptr, &compo, results, 0), 0);
+  EXPECT_EQ(r[0].flags, uint32_t{PLURAL_BLANK_DROPPED});
+  images[1] = &back.inf;
+  ASSERT_EQ(ImgFltExecutePluralFunc(images, prms, nullptr, blank, nullptr, &compo, results, 0), 0);
+  EXPECT_EQ(r[0].flags, uint32_t{PLURAL_BLANK_DROPPED});
+  EXPECT_EQ(r[1].flags, 0u);
+  EXPECT_EQ(r[1].image.pOrgImg, back.inf.pOrgImg);
 }
 
 TEST(Plural, PhasesRunTheirStepsAndErrorsStopTheCall) {

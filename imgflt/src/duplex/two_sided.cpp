@@ -4,9 +4,11 @@
 //
 // The caller hands the front alone first and both sides when the back
 // arrives; in that second call the front counts as done. Each side is
-// therefore filtered, resampled and turned in exactly one call: a front
-// that was turned when it arrived is not turned again by a composition in
-// the second call (its composition angle is 0).
+// therefore filtered, decided, resampled and turned in exactly one call: a
+// front that was turned when it arrived is not turned again by a
+// composition in the second call (its composition angle is 0), and its
+// colour and blank decisions stay as its result record holds them from the
+// first call (a front dropped as blank then is not composed).
 #include <cmath>
 
 #include "deskew/deskew.h"
@@ -99,10 +101,25 @@ int32_t ExecutePlural(const PluralArgs& a, StepRunner& steps) noexcept {
   const dump::Records records{dumpImages, dumpParams, {}};
   dump::Start(dump::kPrefixPlural, records);
   deskew::ResetWorkingImage();
-  for (PLURAL_RESULT* r : result)
-    if (r != nullptr) *r = PLURAL_RESULT{};
-
   const bool both = img[0] != nullptr && img[1] != nullptr;
+  // A front handed over again with its back was decided when it came
+  // alone: its record keeps those decisions (they are not repeated on the
+  // unchanged image); everything else of both records is this call's.
+  const uint32_t keptFlags = PLURAL_CLBW_DONE | PLURAL_BLANK_DROPPED;
+  for (int i = 0; i < 2; ++i) {
+    PLURAL_RESULT* r = result[i];
+    if (r == nullptr) continue;
+    if (i == 0 && both) {
+      PLURAL_RESULT kept{};
+      kept.clbw = r->clbw;
+      kept.blank = r->blank;
+      kept.flags = r->flags & keptFlags;
+      *r = kept;
+    } else {
+      *r = PLURAL_RESULT{};
+    }
+  }
+
   bool running[2] = {img[0] != nullptr && !both, img[1] != nullptr};
   for (int i = 0; i < 2; ++i)
     if (img[i] != nullptr && CheckDescriptor(*img[i]) != 0) return IMG_FLT_ERR_UNSUPPORTED;
@@ -153,7 +170,7 @@ int32_t ExecutePlural(const PluralArgs& a, StepRunner& steps) noexcept {
   bool monochrome[2] = {false, false}, decided[2] = {false, false};
   for (int i = 0; i < 2; ++i) {
     const DISTIN_CLBW* d = clbwAt(i);
-    if (img[i] == nullptr || d == nullptr || img[i]->bitsPixel != 24 || first[i] == nullptr) continue;
+    if (img[i] == nullptr || !running[i] || d == nullptr || img[i]->bitsPixel != 24 || first[i] == nullptr) continue;
     DISTIN_CLBW_RESULT r{};
     if (int32_t rc = distin::DecideClbw(*img[i], *first[i], *d, &r); rc != 0) return rc;
     decided[i] = true;
@@ -183,9 +200,13 @@ int32_t ExecutePlural(const PluralArgs& a, StepRunner& steps) noexcept {
 
   // Blank decisions.
   bool dropped[2] = {false, false};
+  if (both && result[0] != nullptr && (result[0]->flags & PLURAL_BLANK_DROPPED) != 0) {
+    dropped[0] = true;
+    compose = false;
+  }
   for (int i = 0; i < 2; ++i) {
     const DISTIN_BLANK* d = blankAt(i);
-    if (img[i] == nullptr || d == nullptr || first[i] == nullptr) continue;
+    if (img[i] == nullptr || !running[i] || d == nullptr || first[i] == nullptr) continue;
     DISTIN_BLANK_RESULT r{};
     if (int32_t rc = distin::DecideBlank(*img[i], *first[i], *d, &r); rc != 0) return rc;
     if (result[i] != nullptr) result[i]->blank = r;
