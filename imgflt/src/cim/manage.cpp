@@ -336,10 +336,10 @@ int32_t ColorManagementStep(HUX_IMG_INF& img, CIM_INFO& cim, const HUX_IMG_FILTE
         WidenBox(&b.top, &b.bottom, dy, h0, static_cast<int32_t>(v.height));
       }
       if ((kind & kBitMask) != 0 && !boxes.empty()) {
-        std::vector<pixman_box32_t> pb;
-        for (const HUX_RECT& b : boxes) pb.push_back({b.left, b.top, b.right, b.bottom});
+        pixman_box32_t pb[kMaxRects];
+        for (size_t k = 0; k < boxes.size(); ++k) pb[k] = {boxes[k].left, boxes[k].top, boxes[k].right, boxes[k].bottom};
         pixman_region32_t region, clipped;
-        pixman_region32_init_rects(&region, pb.data(), static_cast<int>(pb.size()));
+        pixman_region32_init_rects(&region, pb, static_cast<int>(boxes.size()));
         pixman_region32_init(&clipped);
         pixman_region32_intersect_rect(&clipped, &region, 0, 0, v.width, v.height);
         int n = 0;

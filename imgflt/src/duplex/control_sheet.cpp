@@ -89,10 +89,16 @@ uint32_t DecodeMarkRuns(std::span<const uint32_t> in, bool firstBlack, uint32_t 
   }
   if (runs.size() < kMinRuns) return 0;
   const int32_t bar = Px(kBarMin, dpi);
-  for (size_t s = 0; s + kMinRuns < runs.size() + 1; ++s) {
+  // The start: the first long black run with another one 20 runs later.
+  for (size_t s = 0; s + kMinRuns < runs.size(); ++s) {
     if (!runs[s].black || runs[s].length <= bar) continue;
-    if (s + kMinRuns >= runs.size() || !runs[s + kMinRuns].black || runs[s + kMinRuns].length <= bar) continue;
+    if (!runs[s + kMinRuns].black || runs[s + kMinRuns].length <= bar) continue;
     std::vector<uint8_t> classes;
+    try {
+      classes.reserve(runs.size());
+    } catch (...) {
+      return 0;
+    }
     for (size_t i = s + 1; i < runs.size(); ++i) {
       const Run& r = runs[i];
       if (r.black) {
@@ -130,6 +136,11 @@ uint32_t RecognizeBits(const ImageView& bits, bool mirror, uint8_t rotKind, bool
   const bool reverse = (rotKind == IMG_FLT_ANGLE_90 || rotKind == IMG_FLT_ANGLE_180) != mirror;
 
   std::vector<uint32_t> runs;
+  try {
+    runs.reserve(kMaxRuns + 1);  // no allocation while a line is read
+  } catch (...) {
+    return 0;
+  }
   for (int attempt = 0; attempt < kAttempts; ++attempt, at += step) {
     if (at < 0 || at >= extentAcross) break;
     runs.clear();
