@@ -28,7 +28,9 @@
  * frees with GlobalFree.
  *
  * Calls must not overlap: the library keeps module-wide state (the working
- * image slot of deskew and crop, the parameter dump's file name). */
+ * image slot of deskew and crop, the parameter dump's file name, the text
+ * overlay's open faces, and the lists of the regions and rectangle lists
+ * it handed out). */
 #ifndef HUX_IMGFLT_H
 #define HUX_IMGFLT_H
 
