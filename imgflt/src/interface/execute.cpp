@@ -192,6 +192,8 @@ int32_t ExecuteMulti(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms, CIM_IN
     if (int32_t rc = RunPipeline(run, steps); rc != 0) return rc;
   }
   for (uint16_t i = 0; i < count; ++i) {
+    // Judged on the source before its copy; undone when the output is done.
+    JudgedEntries judged(cimAt(i), *src);
     int32_t rc = 0;
     GlobalBlock copy = CopyPixels(*src, &rc);
     if (rc != 0) {
@@ -207,7 +209,6 @@ int32_t ExecuteMulti(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms, CIM_IN
     // order is put back once the output's filters are done.
     const uint8_t callerOrder = order.TurnedOver() ? IMG_FLT_UPDOWN_TURNOVER : IMG_FLT_UPDOWN_NORMAL;
     if (HUX_IMG_FILTER_PARAM* prm = prmAt(i); prm != nullptr) {
-      JudgedEntries judged(cimAt(i), *src);
       PipelineRun run{&out, prm, cimAt(i), nullptr, IMG_FLT_MASK_MULTI_OUTPUT};
       rc = RunPipeline(run, steps);
       if (rc != 0) {
