@@ -70,14 +70,14 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::RotateStep(call.img, call.prm, call.angle);
     case Step::ColorManagement:
       return cim::ColorManagementStep(call.img, *call.cim, call.prm);
+    case Step::Overlay:
+      return overlay::OverlayStep(call.img, call.prm);
     case Step::Orientation:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:
     case Step::MarginFill:
       break;
-    case Step::Overlay:
-      return overlay::OverlayStep(call.img, call.prm);
   }
   return IMG_FLT_ERR_UNSUPPORTED;
 }
