@@ -384,6 +384,23 @@ TEST(MultiCrop, TurnedOverRowsSpecksAndOtherCardsPaintedOut) {
   EXPECT_EQ(ImgProDeleteMultiCropInf(&info), 0);
 }
 
+TEST(MultiCrop, ACardRunningOffTheScanIsOneDocumentUpToTheEdge) {
+  // A card cut by the right and bottom edges, and one inside.
+  TestImage scan = CardsOnBacking(100, 150, 120, {{130, 100, 60, 50, 0.2}, {40, 40, 50, 30, 0}});
+  HUX_IMG_FILTER_PARAM prm = CropRecord();
+  MULTI_CROP_INF info{};
+  ASSERT_EQ(ImgProGetMultiCropInf(&scan.inf, &prm, &info), 0);
+  ASSERT_EQ(info.count, 2u);
+  HUX_RECT cut{};
+  ASSERT_TRUE(duplex::RegionBox(info.regions[1], &cut));
+  EXPECT_EQ(cut.right, static_cast<int32_t>(info.width));
+  EXPECT_EQ(cut.bottom, static_cast<int32_t>(info.height));
+  Output out;
+  ASSERT_EQ(ImgProCropFromMulti(&scan.inf, &info, &out.inf, 1), 0);
+  EXPECT_GT(out.Pixel8(out.inf.dwWidth - 1, out.inf.dwHeight - 1), 200u);  // the card's paper at the scan's corner
+  EXPECT_EQ(ImgProDeleteMultiCropInf(&info), 0);
+}
+
 TEST(MultiCrop, ListsItDidNotMakeAndOutlinesTooLongToKeep) {
   // A list of garbage: refused, never freed or read through.
   HRGN fake[2] = {reinterpret_cast<HRGN>(0x10), reinterpret_cast<HRGN>(0x20)};

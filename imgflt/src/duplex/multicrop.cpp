@@ -90,16 +90,19 @@ void ClearSpans(const ImageView& v, std::span<const Span> spans) noexcept {
   }
 }
 
-// Drops the inner points of runs of outline points on the image border;
-// the run's ends stay, so the polygon still follows the border.
+// Drops outline points that lie on one border edge between two neighbours
+// on the same edge: the polygon still follows the border, corners
+// included, with fewer points.
 void TrimBorderRuns(std::vector<Point>& pts, uint32_t w, uint32_t h) {
-  auto onBorder = [&](const Point& p) {
-    return p.x == 0 || p.y == 0 || p.x == static_cast<int32_t>(w) - 1 || p.y == static_cast<int32_t>(h) - 1;
+  const auto right = static_cast<int32_t>(w) - 1, bottom = static_cast<int32_t>(h) - 1;
+  auto sameEdge = [&](const Point& a, const Point& b, const Point& c) {
+    return (a.x == 0 && b.x == 0 && c.x == 0) || (a.y == 0 && b.y == 0 && c.y == 0) ||
+           (a.x == right && b.x == right && c.x == right) || (a.y == bottom && b.y == bottom && c.y == bottom);
   };
   std::vector<Point> kept;
   kept.reserve(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {
-    const bool inner = onBorder(pts[i]) && i > 0 && i + 1 < pts.size() && onBorder(pts[i - 1]) && onBorder(pts[i + 1]);
+    const bool inner = i > 0 && i + 1 < pts.size() && sameEdge(pts[i - 1], pts[i], pts[i + 1]);
     if (!inner) kept.push_back(pts[i]);
   }
   pts.swap(kept);
@@ -198,9 +201,14 @@ std::vector<Span> PolygonSpans(std::span<const Point> poly, uint32_t width, uint
   // Edge crossings by the half-open rule (an edge counts on the rows from
   // its upper end to just above its lower end), paired even-odd.
   std::vector<std::vector<int32_t>> crossings(rows);
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> intervals(rows);
   for (size_t i = 0; i < poly.size(); ++i) {
     const Point a = poly[i], b = poly[(i + 1) % poly.size()];
-    if (a.y == b.y) continue;
+    if (a.y == b.y) {
+      // A level edge belongs to the polygon: no crossing, a span.
+      intervals[static_cast<size_t>(a.y - top)].push_back({std::min(a.x, b.x), std::max(a.x, b.x)});
+      continue;
+    }
     const Point lo = a.y < b.y ? a : b, hi = a.y < b.y ? b : a;
     for (int32_t y = lo.y; y < hi.y; ++y) {
       const int64_t num = int64_t{hi.x - lo.x} * (y - lo.y);
@@ -210,7 +218,6 @@ std::vector<Span> PolygonSpans(std::span<const Point> poly, uint32_t width, uint
     }
   }
   // The outline's own pixels belong to it as well.
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> intervals(rows);
   for (const Point& p : poly) intervals[static_cast<size_t>(p.y - top)].push_back({p.x, p.x});
   for (size_t r = 0; r < rows; ++r) {
     std::vector<int32_t>& c = crossings[r];
