@@ -12,6 +12,10 @@
 // records are taken from reserved bytes of the filter record (DISTIN_BLANK
 // from offset 2004, DISTIN_CLBW from offset 2052), so the input layout is
 // the same for every entry.
+//
+// After the filter record: a selector byte and the records of the
+// two-sided, colour and multi-crop entries (CIM_INFO, HUX_COMPO_INF,
+// RECOGNIZE_INFO, a dropout table), which run on a copy of the image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +56,90 @@ void SanitizePointers(HUX_IMG_FILTER_PARAM& p, uint8_t choice) {
   p.pDthPrmTbl = (choice & 4) ? kDth : nullptr;
   p.pCustomDither = (choice & 8) ? kDither : nullptr;
   for (SUBAREA_PARAM* s : {&p.subArea1, &p.subArea2, &p.subArea3}) s->pCustomDither = (choice & 16) ? kDither : nullptr;
+}
+
+// The two-sided, colour, composition, division and multi-crop entries on a
+// fresh copy of the image (bare rows, caller's buffer), with their records
+// from the bytes after the filter record. Every block they return is freed.
+void FuzzLayoutAndColour(HUX_IMG_INF img, const std::vector<uint8_t>& pixels, const HUX_IMG_FILTER_PARAM& prm,
+                         Reader& in) {
+  const uint8_t select = in.U8();
+  CIM_INFO cim{};
+  uint8_t* c = reinterpret_cast<uint8_t*>(&cim);
+  for (size_t i = 0; i < offsetof(CIM_INFO, outRectNum); ++i) c[i] = in.U8();
+  HUX_COMPO_INF compo{};
+  for (size_t i = 0; i < sizeof compo; ++i) reinterpret_cast<uint8_t*>(&compo)[i] = in.U8();
+  RECOGNIZE_INFO recognize{};
+  for (size_t i = 0; i < sizeof recognize; ++i) reinterpret_cast<uint8_t*>(&recognize)[i] = in.U8();
+  uint8_t table[48];
+  for (uint8_t& b : table) b = in.U8();
+
+  std::vector<uint8_t> a = pixels, b = pixels;
+  img.pOrgImg = a.data();
+  img.outBuffKind = IMG_FLT_MEMAREA_ORGN;
+  img.hOutBuff = nullptr;
+  HUX_IMG_INF second = img;
+  second.pOrgImg = b.data();
+  HUX_IMG_FILTER_PARAM p[4] = {prm, prm, prm, prm};
+  auto release = [](HUX_IMG_INF& i) {
+    if (i.outBuffKind == IMG_FLT_MEMAREA_NEW && i.hOutBuff != nullptr) GlobalFree(i.hOutBuff);
+    i.hOutBuff = nullptr;
+  };
+  switch (select % 6) {
+    case 0: {
+      HUX_IMG_FILTER_PARAM* prms[1] = {&p[0]};
+      CIM_INFO* cims[1] = {&cim};
+      HUX_IMG_INF out{};
+      if (HUX_ImgFlt_Execute_Multi(&img, prms, cims, &out, 1) == 0) release(out);
+      if (ImgFltFreeOutRect(&cim) != 0) std::abort();
+      break;
+    }
+    case 1: {
+      HUX_IMG_INF* images[2] = {&img, (select & 8) ? &second : nullptr};
+      HUX_IMG_FILTER_PARAM* prms[4] = {&p[0], &p[1], &p[2], &p[3]};
+      DISTIN_CLBW clbw{};
+      std::memcpy(&clbw, prm.reserved2052, sizeof clbw);
+      DISTIN_BLANK blank{};
+      std::memcpy(&blank, prm.reserved2004, sizeof blank < sizeof prm.reserved2004 ? sizeof blank : sizeof prm.reserved2004);
+      const DISTIN_CLBW* clbws[2] = {&clbw, &clbw};
+      const DISTIN_BLANK* blanks[2] = {&blank, (select & 16) ? &blank : nullptr};
+      const RECOGNIZE_INFO* recognizes[2] = {&recognize, &recognize};
+      PLURAL_RESULT results[2]{};
+      PLURAL_RESULT* r[2] = {&results[0], &results[1]};
+      if (ImgFltExecutePluralFunc(images, prms, clbws, blanks, recognizes, (select & 32) ? &compo : nullptr, r,
+                                  select >> 7) == 0 &&
+          (results[0].flags & PLURAL_COMPOSED) != 0)
+        GlobalFree(results[0].image.hOutBuff);
+      break;
+    }
+    case 2: {
+      HUX_IMG_INF out{};
+      if (ImgFlt_ComposeImg(&img, &second, &compo, &out) == 0) release(out);
+      HUX_IMG_INF half{};
+      if (ImgProDivideImage(&img, &half, nullptr, compo.type % 6) == 0 && compo.type % 6 != 0) release(half);
+      break;
+    }
+    case 3: {
+      MULTI_CROP_INF info{};
+      (void)ImgProGetMultiCropInf(&img, &prm, &info);
+      for (uint32_t i = 0; i <= info.count; ++i) {
+        HUX_IMG_INF out{};
+        const int32_t rc = ImgProCropFromMulti(&img, &info, &out, i);
+        if (rc == 0) release(out);
+        if (i == info.count && rc != IMG_FLT_ERR_MULTICROP_INDEX) std::abort();
+      }
+      if (ImgProDeleteMultiCropInf(&info) != 0 || ImgProDeleteMultiCropInf(&info) != 0) std::abort();
+      break;
+    }
+    case 4:
+      (void)ImgFltMcdColor2Gray(&img, select >> 7, table, compo.interval & 0xFF);
+      break;
+    default:
+      (void)ImgFltRecognizeControlSheet(&img, recognize.bMirror, recognize.rotKind, recognize.bInvert);
+      break;
+  }
+  release(img);
+  release(second);
 }
 
 }  // namespace
@@ -125,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SanitizePointers(prm, pointerChoice);
 
   (void)ExportCheckParam(&img, &prm, mask);
+  in.at += rest;
+  FuzzLayoutAndColour(img, buffer, prm, in);
 
   DISTIN_BLANK blank{};
   std::memcpy(&blank, prm.reserved2004, sizeof blank < sizeof prm.reserved2004 ? sizeof blank : sizeof prm.reserved2004);

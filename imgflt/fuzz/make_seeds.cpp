@@ -1,6 +1,7 @@
 // Writes the seeds of execute_fuzz: a small image header (the layout the
 // target reads) followed by filter records that reach the built steps.
 // Usage: execute_seeds <corpus root>  (writes <root>/execute/seed_*)
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,49 @@ bool Write(const std::string& path, uint8_t depth, uint8_t w, uint8_t h, uint8_t
   if (f == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+// Seeds for the two-sided, colour and multi-crop entries: the filter
+// record followed by a selector and their records.
+bool WriteLayoutSeeds(const std::string& dir) {
+  int n = 0;
+  for (uint8_t select : {0, 1 | 8 | 32, 2, 3, 4, 5}) {
+    HUX_IMG_FILTER_PARAM p = Nothing();
+    p.blackLevel = 60;
+    std::vector<uint8_t> bytes = {3, 64, 48, 0};  // 24 bit, 64 x 48, bare rows
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(200 >> (8 * i)));
+    bytes.push_back(0x5A);
+    for (int i = 0; i < 4; ++i) bytes.push_back(0);
+    bytes.insert(bytes.end(), {0, 100, 0});
+    const auto* r = reinterpret_cast<const uint8_t*>(&p);
+    bytes.insert(bytes.end(), r, r + sizeof p);
+    bytes.push_back(select);
+    CIM_INFO cim{};
+    cim.mngKind = static_cast<uint8_t>(select == 0 ? COLOR_JUDGE_CONVERT : COLOR_MASK);
+    cim.dstClrIndexInfoNum = 2;
+    cim.dstClrIndexInfo[0].srcClrIndexNum = 1;
+    cim.dstClrIndexInfo[1] = {1, 1, {}, {1}, {}};
+    cim.jdgClrIndexNo[1] = 1;
+    cim.srcColor[0] = {340, 40, 40, 20, 255, 255};
+    cim.srcColor[1] = {0, 0, 0, 359, 30, 255};
+    cim.dstColor[0] = {0, 0, 255};
+    cim.areaRecInfo = {10, 10, 5, -10, 10};
+    const auto* c = reinterpret_cast<const uint8_t*>(&cim);
+    bytes.insert(bytes.end(), c, c + offsetof(CIM_INFO, outRectNum));
+    const HUX_COMPO_INF compo{IMG_FLT_COMP_T1B2, IMG_FLT_COMP_BLACK, 4, 1, 0, 2100, 2970, 1, 0};
+    const auto* k = reinterpret_cast<const uint8_t*>(&compo);
+    bytes.insert(bytes.end(), k, k + sizeof compo);
+    const RECOGNIZE_INFO rec{1, IMG_FLT_ANGLE_90, {}, 0};
+    const auto* q = reinterpret_cast<const uint8_t*>(&rec);
+    bytes.insert(bytes.end(), q, q + sizeof rec);
+    const uint8_t table[8] = {0x00, 0x05, 0x80, 0x00, 60, 255, 60, 255};
+    bytes.insert(bytes.end(), table, table + 8);
+    FILE* f = std::fopen((dir + "/seed_layout_" + std::to_string(n++)).c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -133,5 +177,6 @@ int main(int argc, char** argv) {
     s.ask(p);
     if (!Write(dir + "/seed_" + std::to_string(n++), s.depth, s.w, s.h, s.flags, s.dpi, s.pointers, p)) return 1;
   }
+  if (!WriteLayoutSeeds(dir)) return 1;
   return 0;
 }

@@ -14,6 +14,11 @@
  *   geometry      ImgFltReversUpBottom, ImgFltChangeResolutionVerticalScan,
  *                 ImgFltChangeFilterResolution, ImgFltGetLcmScanDpi,
  *                 ImgFltSmoothFilter3x3, ImgFltIsSupportDskwCrpEnhMode
+ *   colour ranges ImgFltMcdColor2Gray, RGB2HSVRange, ImgFltFreeOutRect
+ *   two sides     ImgFltExecutePluralFunc, ImgFltRecognizeControlSheet,
+ *                 ImgFlt_ComposeImg, ImgProDivideImage
+ *   multi-crop    ImgProGetMultiCropInf, ImgProCropFromMulti,
+ *                 ImgProDeleteMultiCropInf
  *
  * Records are laid out in their 32-bit form (pointers and handles 4 bytes):
  * the offsets asserted below hold whenever pointers are 4 bytes; here
@@ -23,7 +28,9 @@
  * frees with GlobalFree.
  *
  * Calls must not overlap: the library keeps module-wide state (the working
- * image slot of deskew and crop, the parameter dump's file name). */
+ * image slot of deskew and crop, the parameter dump's file name, the text
+ * overlay's open faces, and the lists of the regions and rectangle lists
+ * it handed out). */
 #ifndef HUX_IMGFLT_H
 #define HUX_IMGFLT_H
 
@@ -307,12 +314,21 @@ typedef struct SUBAREA_PARAM {
   uint8_t reserved288[60];
 } SUBAREA_PARAM;
 
-/* Text overlay (40 bytes). */
+/* Text overlay (40 bytes), stamped by the pipeline before its rotation.
+ * The text is UTF-8; bytes that are not UTF-8 make the step fail with 12
+ * before anything is drawn, as does a character height above 4096 pixels.
+ * The face is looked up by name with fontconfig: a name that no installed
+ * face carries is drawn with the face fontconfig substitutes for it (its
+ * best match, usually the default sans-serif face), null or empty with the
+ * default face; characters the face lacks come from a face that has them.
+ * bold asks for the face's bold weight (made bold when the face has none).
+ * fontSize 0 is 12 point. A failure of the renderer or memory gives 10;
+ * characters stamped before a failure stay. */
 typedef struct SUPERIMPOSE_PARAM {
-  const char* string;   /* NUL-terminated text; null = no overlay */
+  const char* string;   /* NUL-terminated UTF-8 text; null = no overlay */
   uint32_t bndRectX;    /* tenths of a millimetre, low 16 bits used */
   uint32_t bndRectY;
-  const char* fontName; /* NUL-terminated face name */
+  const char* fontName; /* NUL-terminated face name, or null */
   uint8_t fontColor[3]; /* blue, green, red */
   uint8_t reserved19;
   uint16_t fontSize;    /* pixels = (fontSize * imgDpiY + 360) / 720; 0 = default */
@@ -498,9 +514,62 @@ typedef struct CIM_INFO {
   uint32_t jdgValidPixel;
   uint32_t jdgDiffPixel1st2nd;
   uint32_t outRectNum; /* out: at most 8 */
-  HUX_RECT* pOutRect;  /* out: locked global block of outRectNum rectangles */
+  HUX_RECT* pOutRect;  /* out: outRectNum rectangles; free with ImgFltFreeOutRect */
   uint8_t reserved416[64];
 } CIM_INFO;
+
+
+/* Control-sheet reading of one side (12 bytes). */
+typedef struct RECOGNIZE_INFO {
+  uint32_t bMirror; /* TRUE: the sheet image is mirrored (back side) */
+  uint8_t rotKind;  /* IMG_FLT_ANGLE_*: where the mark line lies */
+  uint8_t reserved5[3];
+  uint32_t bInvert; /* TRUE: the mark is light on dark */
+} RECOGNIZE_INFO;
+
+/* Composition of two images into one (12 bytes). */
+typedef struct HUX_COMPO_INF {
+  uint8_t type;       /* IMG_FLT_COMP_L1R2 ... IMG_FLT_COMP_T2B1 */
+  uint8_t intvlColor; /* IMG_FLT_COMP_BLACK or IMG_FLT_COMP_WHITE */
+  uint16_t interval;  /* pixels of the band drawn over the seam */
+  uint8_t rotAngle1;  /* IMG_FLT_ANGLE_* of the first image */
+  uint8_t rotAngle2;  /* IMG_FLT_ANGLE_* of the second image */
+  uint16_t maxWidth;  /* tenths of a millimetre */
+  uint16_t maxHeight; /* tenths of a millimetre */
+  uint8_t bySize;     /* ON: compose only a page within maxWidth x maxHeight */
+  uint8_t reserved11;
+} HUX_COMPO_INF;
+
+/* PLURAL_RESULT.flags */
+enum {
+  PLURAL_CLBW_DONE = 1,      /* colour decision made (clbw holds it) */
+  PLURAL_BLANK_DROPPED = 2,  /* the side is blank and was dropped */
+  PLURAL_CONTROL_SHEET = 4,  /* controlSheet holds a recognised code */
+  PLURAL_COMPOSED = 8,       /* both sides composed into the front's image */
+  PLURAL_SIZE_REFUSED = 16,  /* composition refused by the size limit */
+  PLURAL_ORIENTATION = 32    /* automatic orientation found an angle */
+};
+
+/* Result of one side of ImgFltExecutePluralFunc (144 bytes). */
+typedef struct PLURAL_RESULT {
+  DISTIN_CLBW_RESULT clbw;   /* colour decision */
+  DISTIN_BLANK_RESULT blank; /* blank decision */
+  uint32_t controlSheet;     /* control-sheet code, 0 none */
+  HUX_IMG_INF image;         /* the side's result image */
+  uint32_t flags;            /* PLURAL_* */
+} PLURAL_RESULT;
+
+/* A region (rectangle set) made by the library; only the library's
+ * functions create and delete it. */
+typedef struct HUX_REGION_* HRGN;
+
+/* Documents found on one scan (16 bytes in the 32-bit layout). */
+typedef struct MULTI_CROP_INF {
+  uint32_t width;  /* size of the detection image the outlines refer to */
+  uint32_t height;
+  uint32_t count;  /* documents found */
+  HRGN* regions;   /* count outlines, owned by the list */
+} MULTI_CROP_INF;
 
 /* ---- Exports ----
  * Unless a comment says otherwise an export returns 0 or a result code, never
@@ -530,8 +599,19 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute(HUX_IMG_INF* img, HUX_IMG_FILTER_PA
  *                  every handle with GlobalFree
  *   [in]     count number of outputs
  * Returns 0 or a result code; on an error every output's block is freed and
- * its pOrgImg and hOutBuff are null. A CIM_INFO that asks for colour
- * judgement (mngKind bit 4) gives 12 in this build. */
+ * its pOrgImg and hOutBuff are null. A CIM_INFO whose mngKind has bit 4
+ * (colour judgement) is judged on the source before its output: its
+ * outJudgedClNo gets the judged srcColor index (-1 none) and the output
+ * is processed with only the judged colour entry (none for -1); every
+ * other field of the record is as the caller passed it afterwards. Colour
+ * operations (mngKind bits 0-3) work on 24-bit outputs only: another
+ * depth gives 12, and so does an entry naming a colour index that does
+ * not exist (before any pixel changes). Rectangles found by the mask and
+ * cut-out kinds are returned in pOutRect in the frame the output has after
+ * its rotation; the caller releases the list with ImgFltFreeOutRect. A
+ * later list for the same record (another entry, another call) replaces
+ * and frees an earlier one; an entry that finds none sets outRectNum to 0
+ * and leaves pOutRect. */
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_Execute_Multi(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms,
                                                    CIM_INFO* const* cims, HUX_IMG_INF* outs,
                                                    uint16_t count);
@@ -709,6 +789,141 @@ HUX_IMGFLT_EXPORT int32_t ImgFltSmoothFilter3x3(HUX_IMG_INF* img, uint16_t stren
 /* Always 0: enhanced deskew/crop detection is not offered. */
 HUX_IMGFLT_EXPORT int32_t ImgFltIsSupportDskwCrpEnhMode(void);
 
+/* ---- Colour ranges ---- */
+
+/* 24-bit colour to 8-bit grey dropping out (keep 0) or keeping only
+ * (keep 1) up to six colour ranges.
+ *   [in,out] img    descriptor of a 24-bit image, converted in place as
+ *                   colour to grey does (a DIB gets the grey palette)
+ *   [in]     keep   0: listed colours become `level`; 1: everything else
+ *   [in]     table  six 8-byte entries: WORD Hlow, WORD Hhigh (256ths of
+ *                   60 degrees, 0 ... 1535), BYTE Slow, Shigh, Vlow, Vhigh;
+ *                   an entry with Hlow, Hhigh and Slow all 0 is skipped
+ *   [in]     level  grey written for dropped pixels (0: 255); with a
+ *                   non-zero level pixels brighter than it are never listed
+ * Returns 0; 25 for an image that is not 24 bit or a DIB too small to be
+ * converted in place; 10 when memory is short; 12 for a null img or
+ * table or an image the library cannot address. */
+HUX_IMGFLT_EXPORT int32_t ImgFltMcdColor2Gray(HUX_IMG_INF* img, int32_t keep, const uint8_t* table, int32_t level);
+
+/* An RGB colour with a tolerance as an HSV range for a CIM_INFO.
+ *   [in]  color  three values R, G, B (0 ... 255; larger ones are taken
+ *                as 255)
+ *   [out] low    H, S, V of the lower bound
+ *   [out] high   H, S, V of the upper bound (Hhigh < Hlow: the hue range
+ *                wraps past 359)
+ *   [in]  kind   tolerance: 2 wide, 3 medium, anything else narrow
+ * Null pointers are ignored (nothing is written). */
+HUX_IMGFLT_EXPORT void RGB2HSVRange(const uint32_t* color, uint32_t* low, uint32_t* high, uint32_t kind);
+
+/* Releases the rectangle list of a CIM_INFO and sets pOutRect to null and
+ * outRectNum to 0. (The list is global memory the library keeps the handle
+ * of; the caller has only its address.)
+ * Returns 0; 12 for a null cim or a pOutRect the library did not make (it
+ * is not freed, only cleared). */
+HUX_IMGFLT_EXPORT int32_t ImgFltFreeOutRect(CIM_INFO* cim);
+
+/* ---- Two sides, control sheets, composition, division ---- */
+
+/* The two sides of a sheet processed together. Index 0 is the front, 1
+ * the back; every pointer may be null where a side or record is absent.
+ * Called with the front alone when it arrives, then with both sides (the
+ * front counting as done: only the back is filtered in that call).
+ *   [in,out] images   the two sides; a side's result stays described in
+ *                     its descriptor and is copied into its result
+ *   [in,out] prms     prms[2*i] first record of side i (colour), prms[2*i+1]
+ *                     second (monochrome); the array may not be null
+ *   [in]     clbw     colour decisions; [in] blank  blank decisions
+ *   [in]     recognize control-sheet reading per side
+ *   [in]     compo    composition of both sides (null: none)
+ *   [out]    results  one per side (flags PLURAL_*)
+ *   [in]     mode     1: the size limit is measured only when both sides
+ *                     are given
+ * The geometry found on the front is mirrored onto the back's first record
+ * (deskew and crop become specified there). In the call with both sides
+ * the front is not decided again: pass its result record of the first call,
+ * whose decisions (clbw, blank, flags 1 and 2) are kept; a front dropped as
+ * blank is not composed. A composed image is delivered
+ * in the front result's descriptor (hOutBuff, the caller frees it) and
+ * neither side's own descriptor changes for it.
+ * Returns 0 or the first failing step's code; 12 when prms is null. Blank
+ * sides and size refusals are results, not errors. */
+HUX_IMGFLT_EXPORT int32_t ImgFltExecutePluralFunc(HUX_IMG_INF* const* images, HUX_IMG_FILTER_PARAM* const* prms,
+                                                  const DISTIN_CLBW* const* clbw, const DISTIN_BLANK* const* blank,
+                                                  const RECOGNIZE_INFO* const* recognize, const HUX_COMPO_INF* compo,
+                                                  PLURAL_RESULT* const* results, uint32_t mode);
+
+/* Reads the two-digit mark of a control sheet.
+ *   [in] img     descriptor (pixels are read only)
+ *   [in] mirror  non-zero: the image is a mirrored (back) side
+ *   [in] rotKind IMG_FLT_ANGLE_*: the edge the mark line lies along
+ *   [in] invert  non-zero: the mark is light on dark
+ * Returns the code (first digit x 256 + second digit), or 0 when there is
+ * no readable mark, the image cannot be addressed or memory is short. */
+HUX_IMGFLT_EXPORT uint32_t ImgFltRecognizeControlSheet(const HUX_IMG_INF* img, uint32_t mirror, uint8_t rotKind,
+                                                       uint32_t invert);
+
+/* Joins two images side by side or one above the other.
+ *   [in]  first, second  descriptors (read only); rows in either order
+ *   [in]  compo          placement, turns, band over the seam
+ *   [out] out            copy of first's descriptor with the new size and
+ *                        depth (the larger of the two; the other image is
+ *                        converted up); the result is in hOutBuff
+ *                        (outBuffKind NEW, pOrgImg null), the caller frees it
+ * Returns 0; 12 for a null pointer, an image the library cannot address,
+ * images of different resolutions or a type or angle out of range; 19 for
+ * an unsupported depth; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgFlt_ComposeImg(const HUX_IMG_INF* first, const HUX_IMG_INF* second,
+                                            const HUX_COMPO_INF* compo, HUX_IMG_INF* out);
+
+/* Splits an image into two halves (kind 1 left/right, 2 right/left, 3
+ * top/bottom, 4 bottom/top; 0 nothing).
+ *   [in,out] img     keeps its half (moved to the start of its buffer)
+ *   [out]    out     the other half: a copy of img's descriptor whose
+ *                    pixels are in hOutBuff (outBuffKind NEW, pOrgImg
+ *                    null); the caller frees it
+ *   [in]     unused  ignored
+ * The halves are ceil(n / 2) wide (or high) and share the middle line of
+ * an odd size. Returns 0; 23 for another kind or depth; 12 for a null
+ * pointer or an image the library cannot address; 10 when memory is short
+ * (nothing changed). */
+HUX_IMGFLT_EXPORT int32_t ImgProDivideImage(HUX_IMG_INF* img, HUX_IMG_INF* out, void* unused, uint32_t kind);
+
+/* ---- Multi-crop ---- */
+
+/* Finds the documents lying on one scan.
+ *   [in]     img   descriptor (pixels read only)
+ *   [in]     prm   blackLevel (backing at or below it) and wLineLoc,
+ *                  wLineWidth are read
+ *   [in,out] info  any list it holds is deleted first; gets the documents
+ *                  in the order of their topmost, then leftmost pixel, as
+ *                  outlines in detection-image coordinates (top row 0)
+ * Returns 0; 22 when an outline cannot be made into a region (too long,
+ * or memory) and the list is left empty; 12 for a null pointer or an
+ * image the library cannot address; 10 when memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgProGetMultiCropInf(const HUX_IMG_INF* img, const HUX_IMG_FILTER_PARAM* prm,
+                                                MULTI_CROP_INF* info);
+
+/* Cuts document `index` out of the image it was found on.
+ *   [in]  img    descriptor (read only)
+ *   [in]  info   list made by ImgProGetMultiCropInf
+ *   [out] out    copy of img's descriptor with the document's bounding
+ *                box; parts of other documents inside it are painted black
+ *                (the backing); pixels in hOutBuff (outBuffKind NEW,
+ *                pOrgImg null), the caller frees it
+ *   [in]  index  0 ... count - 1
+ * Returns 0; 24 for an index out of range; 22 for a list the library did
+ * not make; 12 for a null pointer or an image it cannot address; 10 when
+ * memory is short. */
+HUX_IMGFLT_EXPORT int32_t ImgProCropFromMulti(const HUX_IMG_INF* img, const MULTI_CROP_INF* info, HUX_IMG_INF* out,
+                                              uint32_t index);
+
+/* Deletes every region of the list, frees its array and sets count to 0
+ * and regions to null; an empty list is fine (a second call does nothing).
+ * Returns 0; 22 when a handle or the array was not made by the library
+ * (that one is left alone, the others are deleted); 12 for a null info. */
+HUX_IMGFLT_EXPORT int32_t ImgProDeleteMultiCropInf(MULTI_CROP_INF* info);
+
 /* ---- Layout assertions ---- */
 
 #ifdef __cplusplus
@@ -737,6 +952,13 @@ HUX_IMGFLT_ASSERT(offsetof(DISTIN_BLANK_RESULT, whiteRatio) == 16, "whiteRatio a
 HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW) == 6, "DISTIN_CLBW is 6 bytes");
 HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW, endDistin) == 5, "endDistin at 5");
 HUX_IMGFLT_ASSERT(sizeof(DISTIN_CLBW_RESULT) == 16, "DISTIN_CLBW_RESULT is 16 bytes");
+HUX_IMGFLT_ASSERT(sizeof(RECOGNIZE_INFO) == 12, "RECOGNIZE_INFO is 12 bytes");
+HUX_IMGFLT_ASSERT(offsetof(RECOGNIZE_INFO, rotKind) == 4, "rotKind at 4");
+HUX_IMGFLT_ASSERT(offsetof(RECOGNIZE_INFO, bInvert) == 8, "bInvert at 8");
+HUX_IMGFLT_ASSERT(sizeof(HUX_COMPO_INF) == 12, "HUX_COMPO_INF is 12 bytes");
+HUX_IMGFLT_ASSERT(offsetof(HUX_COMPO_INF, rotAngle1) == 4, "rotAngle1 at 4");
+HUX_IMGFLT_ASSERT(offsetof(HUX_COMPO_INF, maxWidth) == 6, "maxWidth at 6");
+HUX_IMGFLT_ASSERT(offsetof(HUX_COMPO_INF, bySize) == 10, "bySize at 10");
 HUX_IMGFLT_ASSERT(offsetof(DISTIN_CLBW_RESULT, colorRatio) == 8, "colorRatio at 8");
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -821,6 +1043,14 @@ HUX_IMGFLT_ASSERT(offsetof(CIM_INFO, areaRecInfo) == 364, "areaRecInfo at 364");
 HUX_IMGFLT_ASSERT(offsetof(CIM_INFO, jdgValidPixel) == 400, "jdgValidPixel at 400");
 HUX_IMGFLT_ASSERT(offsetof(CIM_INFO, outRectNum) == 408, "outRectNum at 408");
 HUX_IMGFLT_ASSERT(offsetof(CIM_INFO, pOutRect) == 412, "pOutRect at 412");
+
+HUX_IMGFLT_ASSERT(sizeof(PLURAL_RESULT) == 144, "PLURAL_RESULT is 144 bytes");
+HUX_IMGFLT_ASSERT(offsetof(PLURAL_RESULT, blank) == 16, "blank at 16");
+HUX_IMGFLT_ASSERT(offsetof(PLURAL_RESULT, controlSheet) == 40, "controlSheet at 40");
+HUX_IMGFLT_ASSERT(offsetof(PLURAL_RESULT, image) == 44, "image at 44");
+HUX_IMGFLT_ASSERT(offsetof(PLURAL_RESULT, flags) == 140, "flags at 140");
+HUX_IMGFLT_ASSERT(sizeof(MULTI_CROP_INF) == 16, "MULTI_CROP_INF is 16 bytes");
+HUX_IMGFLT_ASSERT(offsetof(MULTI_CROP_INF, regions) == 12, "regions at 12");
 #endif
 
 #undef HUX_IMGFLT_ASSERT

@@ -4,7 +4,10 @@
  *   2. turns it by 90 degrees and frees the result block it gets back;
  *   3. deskews and crops a generated scan: a light page with dark text
  *      lines, turned by 5 degrees on a dark backing, must come back
- *      straight, at the page's size.
+ *      straight, at the page's size;
+ *   4. joins two images, splits the result again, runs the two-sided
+ *      entry, the multi-crop list, the colour ranges and the dropout to
+ *      grey, as a caller of the shared library reaches them.
  * Exit status 0 when every check holds; otherwise the failed check is
  * printed and the status is 1. */
 #include <math.h>
@@ -141,9 +144,72 @@ static void DeskewAndCrop(void) {
   free(rows);
 }
 
+static void LayoutAndColour(void) {
+  enum { W = 10, H = 6 };
+  uint8_t a[H * 12], b[H * 12], rgb[H * 32];
+  HUX_IMG_INF first, second, joined, half, front;
+  HUX_COMPO_INF compo;
+  HUX_IMG_FILTER_PARAM prm[4];
+  HUX_IMG_INF* images[2];
+  HUX_IMG_FILTER_PARAM* prms[4];
+  PLURAL_RESULT result[2];
+  PLURAL_RESULT* results[2];
+  MULTI_CROP_INF list;
+  CIM_INFO cim;
+  uint8_t table[48];
+  uint32_t colour[3] = {255, 0, 0}, low[3], high[3];
+  int i;
+  memset(a, 10, sizeof a);
+  memset(b, 200, sizeof b);
+  first = Describe(a, W, H, 200);
+  second = Describe(b, W, H, 200);
+  memset(&compo, 0, sizeof compo);
+  compo.type = IMG_FLT_COMP_L1R2;
+  CHECK(ImgFlt_ComposeImg(&first, &second, &compo, &joined) == IMG_FLT_SUCCESS);
+  CHECK(joined.dwWidth == 2 * W && joined.outBuffKind == IMG_FLT_MEMAREA_NEW);
+  CHECK(ImgProDivideImage(&joined, &half, NULL, 1) == IMG_FLT_SUCCESS);
+  CHECK(joined.dwWidth == W && half.dwWidth == W);
+  GlobalFree(half.hOutBuff);
+  GlobalFree(joined.hOutBuff);
+
+  for (i = 0; i < 4; ++i) {
+    AskForNothing(&prm[i]);
+    prms[i] = &prm[i];
+  }
+  prm[0].invert = IMG_FLT_ON;
+  front = Describe(a, W, H, 200);
+  images[0] = &front;
+  images[1] = NULL;
+  results[0] = &result[0];
+  results[1] = &result[1];
+  CHECK(ImgFltExecutePluralFunc(images, prms, NULL, NULL, NULL, NULL, results, 0) == IMG_FLT_SUCCESS);
+  CHECK(a[0] == (uint8_t)~10 && result[0].image.dwWidth == W);
+  CHECK(ImgFltRecognizeControlSheet(&front, 0, IMG_FLT_ANGLE_0, 0) == 0);
+
+  memset(&list, 0, sizeof list);
+  CHECK(ImgProGetMultiCropInf(&first, &prm[1], &list) == IMG_FLT_SUCCESS);
+  CHECK(ImgProCropFromMulti(&first, &list, &half, list.count) == IMG_FLT_ERR_MULTICROP_INDEX);
+  CHECK(ImgProDeleteMultiCropInf(&list) == IMG_FLT_SUCCESS && list.count == 0);
+
+  RGB2HSVRange(colour, low, high, 0);
+  CHECK(low[0] == 0 && high[0] == 0 && high[1] == 255);
+  memset(&cim, 0, sizeof cim);
+  CHECK(ImgFltFreeOutRect(&cim) == IMG_FLT_SUCCESS);
+  memset(rgb, 0, sizeof rgb);
+  for (i = 0; i < W; ++i) rgb[3 * i] = 255; /* the first row red */
+  front = Describe(rgb, W, H, 200);
+  front.bitsPixel = IMG_FLT_BITSPIXEL24;
+  memset(table, 0, sizeof table);
+  table[2] = 0x55; /* 0 ... 20 degrees */
+  table[4] = 80, table[5] = 255, table[6] = 80, table[7] = 255;
+  CHECK(ImgFltMcdColor2Gray(&front, 0, table, 0) == IMG_FLT_SUCCESS);
+  CHECK(front.bitsPixel == 8 && rgb[0] == 255 && rgb[12] == 0);
+}
+
 int main(void) {
   InvertAndTurn();
   DeskewAndCrop();
+  LayoutAndColour();
   CHECK(ImgFltIsSupportDskwCrpEnhMode() == 0);
   if (failures != 0) {
     fprintf(stderr, "c_caller: %d check(s) failed\n", failures);

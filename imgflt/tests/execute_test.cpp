@@ -152,7 +152,6 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
       {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
       {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
       {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},
-      {"overlay", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.superImpose.string = "A"; }},
       {"orientation", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON; }},
   };
   for (const Case& c : cases) {
@@ -258,25 +257,6 @@ TEST(ExecuteMulti, SharedGeometryRunsOnceOnTheSource) {
   for (uint32_t y = 0; y < 10; ++y)
     for (uint32_t x = 0; x < 20; ++x) EXPECT_EQ(a[y][x], b[y][19 - x]);
   for (const HUX_IMG_INF& o : outs) GlobalFree(o.hOutBuff);
-}
-
-TEST(ExecuteMulti, ColourJudgementIsRefusedBeforeAnyWork) {
-  TestImage src = NumberedPage(7, 5);
-  src.inf.dataUpDown = IMG_FLT_UPDOWN_TURNOVER;
-  const std::vector<uint8_t> original = src.buffer;
-  HUX_IMG_FILTER_PARAM prm = NothingRecord();
-  CIM_INFO plain{}, judge{};
-  judge.mngKind = COLOR_JUDGE_CONVERT;
-  HUX_IMG_FILTER_PARAM* prms[] = {&prm, &prm};
-  CIM_INFO* cims[] = {&plain, &judge};
-  HUX_IMG_INF outs[2];
-  std::memset(outs, 0xCD, sizeof outs);
-  EXPECT_EQ(HUX_ImgFlt_Execute_Multi(&src.inf, prms, cims, outs, 2), IMG_FLT_ERR_UNSUPPORTED);
-  EXPECT_EQ(src.buffer, original);
-  for (const HUX_IMG_INF& o : outs) {
-    EXPECT_EQ(o.pOrgImg, nullptr);
-    EXPECT_EQ(o.hOutBuff, nullptr);
-  }
 }
 
 TEST(ExecuteMulti, AFailingOutputFreesEveryOutput) {

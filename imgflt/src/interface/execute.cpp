@@ -10,9 +10,11 @@
 #include "interface/execute.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "cim/cim.h"
 #include "deskew/deskew.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
@@ -77,6 +79,44 @@ void ReleaseOutputs(HUX_IMG_INF* outs, uint16_t count) noexcept {
   }
 }
 
+// The colour judgement of one output: judges the source, collapses the
+// record's entry list to the judged entry (none for -1) for the output's
+// run, and puts the list back afterwards; only outJudgedClNo stays.
+class JudgedEntries {
+ public:
+  JudgedEntries(CIM_INFO* cim, const HUX_IMG_INF& src) noexcept : cim_(cim) {
+    if (cim_ == nullptr || (cim_->mngKind & COLOR_JUDGE) == 0) {
+      cim_ = nullptr;
+      return;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(cim_);
+    std::memcpy(saved_, bytes + kSavedFrom, sizeof saved_);
+    const int32_t judged = cim::JudgeColour(src, *cim_);
+    if (judged < 0) {
+      cim_->outJudgedClNo = -1;
+      cim_->dstClrIndexInfoNum = 0;
+    } else {
+      const CIM_CLR_INDEX_INFO entry = cim_->dstClrIndexInfo[judged];
+      cim_->outJudgedClNo = cim_->jdgClrIndexNo[judged];
+      cim_->dstClrIndexInfoNum = 1;
+      cim_->dstClrIndexInfo[0].srcClrIndexNum = 1;
+      cim_->dstClrIndexInfo[0].srcClrIndexNo[0] = entry.srcClrIndexNo[0];
+      cim_->dstClrIndexInfo[0].dstClrIndexNo = entry.dstClrIndexNo;
+    }
+  }
+  ~JudgedEntries() {
+    if (cim_ != nullptr) std::memcpy(reinterpret_cast<uint8_t*>(cim_) + kSavedFrom, saved_, sizeof saved_);
+  }
+  JudgedEntries(const JudgedEntries&) = delete;
+  JudgedEntries& operator=(const JudgedEntries&) = delete;
+
+ private:
+  // The entry count, the entries and the judgement candidates.
+  static constexpr size_t kSavedFrom = offsetof(CIM_INFO, dstClrIndexInfoNum);
+  CIM_INFO* cim_;
+  uint8_t saved_[offsetof(CIM_INFO, srcColor) - offsetof(CIM_INFO, dstClrIndexInfoNum)]{};
+};
+
 }  // namespace
 
 int32_t Execute(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* prm, StepRunner& steps) noexcept {
@@ -139,11 +179,7 @@ int32_t ExecuteMulti(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms, CIM_IN
   dump::Start(dump::kPrefixMulti, records);
   deskew::ResetWorkingImage();
 
-  // Refusals that need no pixel: the colour judgement is not part of this
-  // build, and the shared record is checked before the rows are turned.
-  for (uint16_t i = 0; i < count; ++i)
-    if (const CIM_INFO* cim = cimAt(i); cim != nullptr && (cim->mngKind & COLOR_JUDGE) != 0)
-      return IMG_FLT_ERR_UNSUPPORTED;
+  // The shared record is checked before the rows are turned.
   HUX_IMG_FILTER_PARAM* shared = count != 0 ? prmAt(0) : nullptr;
   if (int32_t rc = shared != nullptr ? PrepareRun(*src, *shared, IMG_FLT_MASK_MULTI_SOURCE) : CheckDescriptor(*src);
       rc != 0)
@@ -156,6 +192,8 @@ int32_t ExecuteMulti(HUX_IMG_INF* src, HUX_IMG_FILTER_PARAM* const* prms, CIM_IN
     if (int32_t rc = RunPipeline(run, steps); rc != 0) return rc;
   }
   for (uint16_t i = 0; i < count; ++i) {
+    // Judged on the source before its copy; undone when the output is done.
+    JudgedEntries judged(cimAt(i), *src);
     int32_t rc = 0;
     GlobalBlock copy = CopyPixels(*src, &rc);
     if (rc != 0) {

@@ -2,10 +2,12 @@
 #include "interface/filter_steps.h"
 
 #include "binarize/binarize.h"
+#include "cim/cim.h"
 #include "distin/distin.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/srgb.h"
+#include "overlay/overlay.h"
 #include "tone/mtf.h"
 #include "tone/tone.h"
 #include "tuning/tuning_ini.h"
@@ -66,13 +68,15 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
       return geometry::MirrorStep(call.img);
     case Step::Rotate:
       return geometry::RotateStep(call.img, call.prm, call.angle);
-    case Step::Orientation:
     case Step::ColorManagement:
+      return cim::ColorManagementStep(call.img, *call.cim, call.prm);
+    case Step::Overlay:
+      return overlay::OverlayStep(call.img, call.prm);
+    case Step::Orientation:
     case Step::Noise:
     case Step::BorderRemoval:
     case Step::HoleRemoval:
     case Step::MarginFill:
-    case Step::Overlay:
       break;
   }
   return IMG_FLT_ERR_UNSUPPORTED;
