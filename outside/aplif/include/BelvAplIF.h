@@ -384,6 +384,8 @@ struct CAplIFData {
    * (a monochrome sheet of a colour setting is kept in black and white);
    * the blank decision (blank sheets are dropped); for the black-and-white
    * types the binarization chosen, from a grey scan, and speck removal.
+   * With MultiCrop, several documents lying apart on one sheet (cards,
+   * receipts) become a page each, in the order of their top edges.
    * The two-stream types (APL_IMAGE_BW_GRAY, APL_IMAGE_BW_COLOR) write each
    * sheet twice: the grey or colour page to the companion file, named as the
    * main file with "-C" before its extension, announced first (attribute
@@ -397,6 +399,8 @@ struct CAplIFData {
    * A new file starts:
    *   - with the first sheet of the scan (unless the previous job goes on);
    *   - after PagesPerFile sheets, when that is not 0;
+   *   - at a control sheet (a sheet with the two-digit control mark in
+   *     its top band, read in any orientation; the sheet is dropped);
    *   - at a blank sheet, when the setting's Separator is on (the sheet
    *     itself is dropped);
    *   - with every sheet, for a file type that holds one page (BMP, JPEG).

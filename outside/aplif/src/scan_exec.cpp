@@ -351,33 +351,39 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
     if (stopped) continue;
     ++sheets;
     FilteredSheet filtered;
-    if (const int32_t rc = FilterSheet(setting, std::move(sheet.image), &filtered); rc != 0) {
+    if (const int32_t rc = FilterSheet(setting, std::move(sheet.image), job != nullptr, &filtered); rc != 0) {
       *detail = rc;
       result = APLIF_ERR_FILTER;
       ShowStop(Text(TextId::kErrFilter).arg(sheets).arg(rc).arg(Text(TextId::kFilterCodeFirst, rc)));
       stop();
       continue;
     }
-    // A blank sheet between the documents of a job ends a file.
+    // A control sheet between the documents of a job ends a file.
+    if (filtered.controlCode != 0) {
+      files.Break();
+      continue;
+    }
+    // So does a blank sheet, when the job says so.
     if (job && job->separator) {
       bool separator = filtered.blank;
-      if (!separator) {
-        if (const int32_t rc = IsBlankSheet(filtered.main, setting.filters.blankRatio, &separator); rc != 0)
-          separator = false;
-      }
+      if (!separator && filtered.pages.size() == 1 &&
+          IsBlankSheet(filtered.pages.front().main, setting.filters.blankRatio, &separator) != 0)
+        separator = false;
       if (separator) {
         files.Break();
         continue;
       }
     }
-    if (filtered.blank) continue;
-    const bool twoStreams = !filtered.companion.pixels.empty();
-    const int32_t mainType = PageFileType(info, filtered.main.bitsPerPixel);
-    const int32_t companionType = twoStreams ? PageFileType(info, filtered.companion.bitsPerPixel) : -1;
-    files.NextSheet(mainType, companionType);
-    // The companion comes first: it opens the pair the main page completes.
-    if (twoStreams && !deliver(files.Companion(), filtered.companion, companionType, 1, sheet.side)) continue;
-    if (!deliver(files.Main(), filtered.main, mainType, 0, sheet.side)) continue;
+    for (const FilteredPage& page : filtered.pages) {
+      const bool twoStreams = !page.companion.pixels.empty();
+      const int32_t mainType = PageFileType(info, page.main.bitsPerPixel);
+      const int32_t companionType = twoStreams ? PageFileType(info, page.companion.bitsPerPixel) : -1;
+      files.NextSheet(mainType, companionType);
+      // The companion comes first: it opens the pair the main page completes.
+      if (twoStreams && !deliver(files.Companion(), page.companion, companionType, 1, sheet.side)) break;
+      if (!deliver(files.Main(), page.main, mainType, 0, sheet.side)) break;
+    }
+    if (stopped) continue;
     if (progress) progress->setLabelText(Text(TextId::kScanProgress) + QStringLiteral(" %1").arg(sheets));
     // The caller's panes paint the page and Cancel stays live even while
     // the device keeps pages coming without a pause.

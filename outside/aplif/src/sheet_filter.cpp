@@ -169,8 +169,14 @@ int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank) {
   return rc;
 }
 
-int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, FilteredSheet* out) {
-  *out = FilteredSheet{};
+namespace {
+
+uint32_t ControlCode(zoimg::PageImage& sheet);
+
+// Steps 1-3 for one document: appends its page, or sets blank or the
+// control code (read on the straightened page, where the mark's band lies
+// at its distance from the paper's edge).
+int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, bool readControl, FilteredSheet* out) {
   const SheetFilters& f = setting.filters;
   zoimg::PageImage page = std::move(sheet);
   const bool bw = BlackAndWhiteType(setting.imageType);
@@ -198,6 +204,10 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, Filter
     HUX_IMG_FILTER_PARAM prm = GeometryRecord(f);
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
   }
+  if (readControl) {
+    out->controlCode = ControlCode(page);
+    if (out->controlCode != 0) return 0;
+  }
 
   // 2. Blank sheets go.
   if (f.blankSkip) {
@@ -210,8 +220,9 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, Filter
   }
 
   // 3. Black and white, beside the grey or colour companion.
+  FilteredPage result;
   if (bw && !binarized) {
-    if (TwoStreamType(setting.imageType)) out->companion = page;
+    if (TwoStreamType(setting.imageType)) result.companion = page;
     HUX_IMG_FILTER_PARAM prm = NeutralRecord();
     AddBinarization(f, prm);
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
@@ -221,8 +232,66 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, Filter
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
   }
   SetPalette(page);
-  out->main = std::move(page);
+  result.main = std::move(page);
+  out->pages.push_back(std::move(result));
   return 0;
+}
+
+// The code of a control-sheet mark on the sheet, read in every
+// orientation, either side up; 0 when there is none.
+uint32_t ControlCode(zoimg::PageImage& sheet) {
+  const HUX_IMG_INF inf = Describe(sheet);
+  for (uint32_t mirror = 0; mirror < 2; ++mirror)
+    for (uint8_t kind = IMG_FLT_ANGLE_0; kind <= IMG_FLT_ANGLE_270; ++kind)
+      if (const uint32_t code = ImgFltRecognizeControlSheet(&inf, mirror, kind, 0); code != 0) return code;
+  return 0;
+}
+
+// The documents lying side by side on the sheet's backing, each cut out
+// (its neighbours' parts in its box painted as backing); empty when there
+// are fewer than two.
+int32_t SplitDocuments(zoimg::PageImage& sheet, std::vector<zoimg::PageImage>* documents) {
+  documents->clear();
+  HUX_IMG_INF inf = Describe(sheet);
+  HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+  prm.blackLevel = kBackingLevel;
+  MULTI_CROP_INF list{};
+  int32_t rc = ImgProGetMultiCropInf(&inf, &prm, &list);
+  if (rc == 0 && list.count > 1) {
+    for (uint32_t i = 0; i < list.count && rc == 0; ++i) {
+      HUX_IMG_INF cut{};
+      rc = ImgProCropFromMulti(&inf, &list, &cut, i);
+      if (rc != 0) break;
+      zoimg::PageImage document = sheet;
+      document.pixels.clear();
+      TakeResult(document, cut);
+      documents->push_back(std::move(document));
+    }
+  }
+  ImgProDeleteMultiCropInf(&list);
+  if (rc != 0) documents->clear();
+  return rc;
+}
+
+}  // namespace
+
+int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, bool readControl, FilteredSheet* out) {
+  *out = FilteredSheet{};
+  if (setting.filters.multiCrop) {
+    std::vector<zoimg::PageImage> documents;
+    if (const int32_t rc = SplitDocuments(sheet, &documents); rc != 0) return rc;
+    if (!documents.empty()) {
+      // A blank document among others is just left out.
+      for (zoimg::PageImage& d : documents) {
+        FilteredSheet one;
+        if (const int32_t rc = FilterDocument(setting, std::move(d), false, &one); rc != 0) return rc;
+        for (FilteredPage& p : one.pages) out->pages.push_back(std::move(p));
+      }
+      out->blank = out->pages.empty();
+      return 0;
+    }
+  }
+  return FilterDocument(setting, std::move(sheet), readControl, out);
 }
 
 }  // namespace aplif

@@ -13,9 +13,13 @@
 //      written);
 //   3. for the black-and-white types: binarization and speck removal, on a
 //      copy when the setting keeps a grey or colour companion stream.
+// A setting that splits sheets first looks for separate documents on the
+// dark backing (cards, receipts); each one found goes through 1-3 as a page
+// of its own.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ZoImgFileIO.h"
 #include "ZoScan.h"
@@ -23,19 +27,28 @@
 
 namespace aplif {
 
-struct FilteredSheet {
+struct FilteredPage {
   zoimg::PageImage main;       // the page of the main stream
   zoimg::PageImage companion;  // the two-stream types: the grey or colour "-C" page; empty otherwise
-  bool blank = false;          // the blank decision dropped the sheet (main and companion empty)
+};
+
+struct FilteredSheet {
+  // The pages the sheet gives: one, or one per document found on it when
+  // the setting splits sheets (multi-crop); none for a dropped sheet.
+  std::vector<FilteredPage> pages;
+  bool blank = false;         // the blank decision dropped the sheet
+  uint32_t controlCode = 0;   // a control sheet (its mark's code): nothing else is made of it
 };
 
 // The device mode a setting scans in.
 zoscan::ColorMode DeviceModeOf(const ScanSetting& setting) noexcept;
 
-// Runs the filters of setting on sheet (consumed). Returns 0, or the filter
-// library's result code of the step that refused the sheet (out is then
-// unspecified).
-int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, FilteredSheet* out);
+// Runs the filters of setting on sheet (consumed). With readControl (a job
+// scan) a sheet that carries a control-sheet mark, in any of the four
+// orientations and either side up, is reported by its code and not
+// processed. Returns 0, or the filter library's result code of the step
+// that refused the sheet (out is then unspecified).
+int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, bool readControl, FilteredSheet* out);
 
 // Whether a page holds nothing but paper, by the setting's blank limit.
 // Returns 0 and sets *blank, or the filter library's result code.

@@ -3,6 +3,7 @@
 // rotation, the files a job divides into and a job continued.
 #include <QApplication>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,79 @@ TEST_F(ScanOutput, AJobDividesItsSheetsIntoNumberedFilesAndCanGoOn) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0012.tif"), 1);
   EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0013.tif"), 1);
+}
+
+// Four cards on the dark backing of one sheet become four pages, each cut
+// to its card.
+TEST_F(ScanOutput, SeveralDocumentsOnOneSheetBecomeAPageEach) {
+  zoimg::PageImage sheet = Sheet(true, 800, 1000);
+  std::fill(sheet.pixels.begin(), sheet.pixels.end(), uint8_t{30});
+  struct Card {
+    int x, y, w, h;
+  } const cards[] = {{60, 80, 300, 180}, {440, 80, 280, 200}, {60, 500, 320, 190}, {450, 560, 260, 170}};
+  for (const Card& c : cards)
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) sheet.pixels[size_t(y) * sheet.Stride() + size_t(x)] = 235;
+  std::filesystem::remove(feeder + "in.tif");
+  ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, sheet, 75), zoimg::kOk);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=2\nMultiCrop=1\nDeskew=1\nCrop=1\n");
+  ASSERT_EQ(Scan(1, 0), 0);
+  ASSERT_EQ(g_events.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    zoimg::PageImage page;
+    ASSERT_EQ(zoimg::ReadPage(g_files[i], 1, &page), zoimg::kOk);
+    // Within 2 mm (8 pixels at 100 dpi) of the card.
+    EXPECT_NEAR(page.width, cards[i].w, 8) << i;
+    EXPECT_NEAR(page.height, cards[i].h, 8) << i;
+  }
+}
+
+// A control sheet: white paper with the two-digit mark (start bar, five
+// bars a digit, wide or narrow gaps, end bar) centred in its top band.
+zoimg::PageImage ControlSheet(int d1, int d2) {
+  zoimg::PageImage p = Sheet(true);
+  static const char* kDigits[10] = {"NNWWN", "WNNNW", "NWNNW", "WWNNN", "NNWNW",
+                                    "WNWNN", "NWWNN", "NNNWW", "WNNWN", "NWNWN"};
+  std::vector<std::pair<int, bool>> runs{{35, true}};  // tenths of a millimetre, black or not
+  for (int k = 0; k < 5; ++k) runs.push_back({kDigits[d1][k] == 'W' ? 50 : 15, false}), runs.push_back({15, true});
+  for (int k = 0; k < 5; ++k) {
+    runs.push_back({kDigits[d2][k] == 'W' ? 50 : 15, false});
+    if (k < 4) runs.push_back({15, true});
+  }
+  runs.push_back({35, true});
+  auto px = [](double tenths) { return int(std::lround(tenths * 100 / 254.0)); };
+  int total = 0;
+  for (const auto& r : runs) total += r.first;
+  double at = (p.width * 254.0 / 100 - total) / 2;  // centred across the sheet
+  for (const auto& [len, black] : runs) {
+    if (black)
+      for (int y = px(250); y < px(440); ++y)
+        for (int x = px(at); x < px(at + len); ++x) p.pixels[size_t(y) * p.Stride() + size_t(x)] = 0;
+    at += len;
+  }
+  return p;
+}
+
+TEST_F(ScanOutput, AControlSheetEndsAJobFileAndIsDropped) {
+  std::filesystem::remove(feeder + "in.tif");
+  for (int s = 0; s < 5; ++s) {
+    const zoimg::PageImage page = s == 2 ? ControlSheet(4, 7) : Sheet(false);
+    ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, page, 75), zoimg::kOk);
+  }
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=0\n", "PagesPerFile=0\n");
+  char folder[APLIF_JOB_FOLDER_SIZE] = "";
+  const std::string jobs = dir.File("jobs/");
+  std::snprintf(folder, sizeof folder, "%s", jobs.c_str());
+  ASSERT_EQ(Scan(2, 1, folder), 0);
+  ASSERT_EQ(g_events.size(), 4u);
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0001.tif"), 2);
+  EXPECT_EQ(zoimg::GetTotalPage(jobs + "JOB0002.tif"), 2);
+  // Outside a job the mark is just a page.
+  Settings("ImageType=0\n");
+  ASSERT_EQ(Scan(1, 1), 0);
+  EXPECT_EQ(g_events.size(), 5u);
 }
 
 }  // namespace
