@@ -298,6 +298,10 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
     progress->show();
   }
 
+  // Both sides of a sheet go through the library together (not when the
+  // sheets are split into documents: each document is a page of its own).
+  std::unique_ptr<DuplexSheet> duplex;
+  if (setting.duplex && !setting.filters.multiCrop) duplex = std::make_unique<DuplexSheet>(setting, job != nullptr);
   int32_t result = 0;
   int32_t pages = 0;   // events sent
   int32_t sheets = 0;  // sheets read
@@ -351,7 +355,9 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
     if (stopped) continue;
     ++sheets;
     FilteredSheet filtered;
-    if (const int32_t rc = FilterSheet(setting, std::move(sheet.image), job != nullptr, &filtered); rc != 0) {
+    const int32_t rc = duplex ? duplex->Filter(std::move(sheet.image), sheet.side, &filtered)
+                              : FilterSheet(setting, std::move(sheet.image), job != nullptr, &filtered);
+    if (rc != 0) {
       *detail = rc;
       result = APLIF_ERR_FILTER;
       ShowStop(Text(TextId::kErrFilter).arg(sheets).arg(rc).arg(Text(TextId::kFilterCodeFirst, rc)));

@@ -173,14 +173,33 @@ namespace {
 
 uint32_t ControlCode(zoimg::PageImage& sheet);
 
+// Step 3: black and white, beside the grey or colour companion; appends
+// the page.
+int32_t FinishPage(const ScanSetting& setting, zoimg::PageImage&& page, FilteredSheet* out) {
+  const SheetFilters& f = setting.filters;
+  FilteredPage result;
+  if (BlackAndWhiteType(setting.imageType) && page.bitsPerPixel != 1) {
+    if (TwoStreamType(setting.imageType)) result.companion = page;
+    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+    AddBinarization(f, prm);
+    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
+  } else if (page.bitsPerPixel == 1 && f.noise > 0) {
+    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+    prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
+    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
+  }
+  SetPalette(page);
+  result.main = std::move(page);
+  out->pages.push_back(std::move(result));
+  return 0;
+}
+
 // Steps 1-3 for one document: appends its page, or sets blank or the
 // control code (read on the straightened page, where the mark's band lies
 // at its distance from the paper's edge).
 int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, bool readControl, FilteredSheet* out) {
   const SheetFilters& f = setting.filters;
   zoimg::PageImage page = std::move(sheet);
-  const bool bw = BlackAndWhiteType(setting.imageType);
-  bool binarized = page.bitsPerPixel == 1;
 
   // 1. Geometry; a colour sheet is decided on the way.
   if (setting.imageType == APL_IMAGE_COLOR && f.autoColor && page.bitsPerPixel == 24) {
@@ -199,7 +218,6 @@ int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, boo
       return rc;
     }
     TakeResult(page, inf);
-    binarized = page.bitsPerPixel == 1;
   } else if (GeometryWanted(f)) {
     HUX_IMG_FILTER_PARAM prm = GeometryRecord(f);
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
@@ -219,22 +237,7 @@ int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, boo
     }
   }
 
-  // 3. Black and white, beside the grey or colour companion.
-  FilteredPage result;
-  if (bw && !binarized) {
-    if (TwoStreamType(setting.imageType)) result.companion = page;
-    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
-    AddBinarization(f, prm);
-    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
-  } else if (binarized && f.noise > 0) {
-    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
-    prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
-    if (const int32_t rc = Run(page, prm); rc != 0) return rc;
-  }
-  SetPalette(page);
-  result.main = std::move(page);
-  out->pages.push_back(std::move(result));
-  return 0;
+  return FinishPage(setting, std::move(page), out);
 }
 
 // The code of a control-sheet mark on the sheet, read in every
@@ -292,6 +295,83 @@ int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, bool r
     }
   }
   return FilterDocument(setting, std::move(sheet), readControl, out);
+}
+
+DuplexSheet::DuplexSheet(const ScanSetting& setting, bool readControl)
+    : setting_(setting), readControl_(readControl) {}
+
+DuplexSheet::~DuplexSheet() = default;
+
+int32_t DuplexSheet::Filter(zoimg::PageImage&& side, int32_t sideIndex, FilteredSheet* out) {
+  *out = FilteredSheet{};
+  const SheetFilters& f = setting_.filters;
+  const int i = sideIndex == 0 ? 0 : 1;
+  if (i == 1 && !haveFront_) return FilterSheet(setting_, std::move(side), readControl_, out);
+  if (i == 0) {
+    // A new sheet: both sides' records start afresh (the back's takes the
+    // front's geometry in the second call).
+    for (int k = 0; k < 2; ++k) {
+      prm_[2 * k] = GeometryRecord(f);
+      prm_[2 * k + 1] = GeometryRecord(f);
+      AddBinarization(f, prm_[2 * k + 1]);
+    }
+    results_[0] = results_[1] = PLURAL_RESULT{};
+    front_ = zoimg::PageImage{};
+    haveFront_ = false;
+  }
+  zoimg::PageImage page = std::move(side);
+  HUX_IMG_INF inf = Describe(page);
+  HUX_IMG_INF frontInf{};
+  HUX_IMG_INF* images[2] = {nullptr, nullptr};
+  if (i == 0) {
+    images[0] = &inf;
+  } else {
+    frontInf = Describe(front_);
+    images[0] = &frontInf;
+    images[1] = &inf;
+  }
+  HUX_IMG_FILTER_PARAM* prms[4] = {&prm_[0], &prm_[1], &prm_[2], &prm_[3]};
+  DISTIN_CLBW clbw{};
+  clbw.colorRatio = 50;
+  clbw.ignWidth = uint16_t(std::min<int32_t>(std::max(1, page.xDpi) * 30 / 254, 1000));
+  clbw.backDistin = IMG_FLT_ON;
+  const bool decide = setting_.imageType == APL_IMAGE_COLOR && f.autoColor;
+  const DISTIN_CLBW* clbws[2] = {decide ? &clbw : nullptr, decide ? &clbw : nullptr};
+  DISTIN_BLANK blank{};
+  blank.toBinKind = IMG_FLT_DISTIN_TOBIN_FTH;
+  blank.threshold = 128;
+  blank.ratio = uint16_t(std::clamp(f.blankRatio, 1, 500));
+  blank.ignWidth = clbw.ignWidth;
+  const DISTIN_BLANK* blanks[2] = {f.blankSkip ? &blank : nullptr, f.blankSkip ? &blank : nullptr};
+  // The mark lies along the sheet's leading edge; a back side reads mirrored.
+  RECOGNIZE_INFO recognize[2] = {{0, IMG_FLT_ANGLE_0, {}, 0}, {1, IMG_FLT_ANGLE_0, {}, 0}};
+  const RECOGNIZE_INFO* recognizes[2] = {readControl_ ? &recognize[0] : nullptr, readControl_ ? &recognize[1] : nullptr};
+  PLURAL_RESULT* results[2] = {&results_[0], &results_[1]};
+  const int32_t rc = ImgFltExecutePluralFunc(images, prms, clbws, blanks, recognizes, nullptr, results, 0);
+  if (rc != 0) {
+    Release(inf);
+    haveFront_ = false;
+    return rc;
+  }
+  TakeResult(page, inf);
+  const PLURAL_RESULT& r = results_[i];
+  if (i == 0) {
+    // The back needs the front as the library left it.
+    front_ = page;
+    haveFront_ = true;
+  } else {
+    haveFront_ = false;
+    front_ = zoimg::PageImage{};
+  }
+  if ((r.flags & PLURAL_CONTROL_SHEET) != 0) {
+    out->controlCode = r.controlSheet;
+    return 0;
+  }
+  if ((r.flags & PLURAL_BLANK_DROPPED) != 0) {
+    out->blank = true;
+    return 0;
+  }
+  return FinishPage(setting_, std::move(page), out);
 }
 
 }  // namespace aplif

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Hux_ImgFlt.h"
 #include "ZoImgFileIO.h"
 #include "ZoScan.h"
 #include "settings_store.h"
@@ -49,6 +50,30 @@ zoscan::ColorMode DeviceModeOf(const ScanSetting& setting) noexcept;
 // processed. Returns 0, or the filter library's result code of the step
 // that refused the sheet (out is then unspecified).
 int32_t FilterSheet(const ScanSetting& setting, zoimg::PageImage&& sheet, bool readControl, FilteredSheet* out);
+
+// The two sides of duplex sheets through the library's two-sided entry:
+// the back is straightened and cut with the geometry found on its front,
+// and each side is decided (colour, blank, control mark) on its own.
+// Sides come front, back, front, back …; each is filtered as it comes.
+class DuplexSheet {
+ public:
+  DuplexSheet(const ScanSetting& setting, bool readControl);
+  ~DuplexSheet();
+  DuplexSheet(const DuplexSheet&) = delete;
+  DuplexSheet& operator=(const DuplexSheet&) = delete;
+
+  // sideIndex 0 front, 1 back; a back without its front is filtered alone.
+  // Returns as FilterSheet.
+  int32_t Filter(zoimg::PageImage&& side, int32_t sideIndex, FilteredSheet* out);
+
+ private:
+  ScanSetting setting_;
+  bool readControl_;
+  HUX_IMG_FILTER_PARAM prm_[4];
+  PLURAL_RESULT results_[2];
+  zoimg::PageImage front_;  // the front as the library left it, until its back comes
+  bool haveFront_ = false;
+};
 
 // Whether a page holds nothing but paper, by the setting's blank limit.
 // Returns 0 and sets *blank, or the filter library's result code.

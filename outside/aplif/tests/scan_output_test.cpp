@@ -70,8 +70,10 @@ class ScanOutput : public AplIF {
 
   // One scan setting with the lines given for its section; one job.
   void Settings(const std::string& scanLines, const std::string& jobLines = "") {
+    // The first of two equal keys counts: the case's lines come before the
+    // defaults of these tests (no straightening, no cut).
     std::ofstream(scanIni) << "[ScanSet]\nCount=1\nCurrent=0\n[ScanSetting1]\nName=\"t\"\nResolution=100\nPaper=3\n"
-                           << "Deskew=0\nCrop=0\n" << scanLines;
+                           << scanLines << "Deskew=0\nCrop=0\n";
     std::ofstream(jobIni) << "[JobSet]\nCount=1\nCurrent=0\n[JobSetting1]\nName=\"j\"\nFilePrefix=\"JOB\"\nDigits=4\n"
                           << jobLines;
     ASSERT_EQ(Init(), APLIF_OK);
@@ -323,6 +325,30 @@ TEST_F(ScanOutput, AControlSheetEndsAJobFileAndIsDropped) {
   Settings("ImageType=0\n");
   ASSERT_EQ(Scan(1, 1), 0);
   EXPECT_EQ(g_events.size(), 5u);
+}
+
+// Duplex sheets go through the two-sided entry: the back is cut with the
+// front's geometry (the generated backs are blank paper on the backing),
+// and blank backs are dropped when asked.
+TEST_F(ScanOutput, BothSidesOfASheetAreCutAlikeAndBlankBacksDropped) {
+  const std::string empty = dir.File("empty/");
+  std::filesystem::create_directories(empty);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", empty);
+  testsupport::ScopedEnv sheets("VISTEL_FEEDER_SHEETS", "2");
+  Settings("ImageType=0\nDuplex=1\nDeskew=1\nCrop=1\n");
+  ASSERT_EQ(Scan(1, 0), 0);
+  ASSERT_EQ(g_events.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g_events[i].side, i % 2) << i;
+  for (size_t i = 0; i < 4; i += 2) {
+    EXPECT_NEAR(g_events[i + 1].width, g_events[i].width, 4) << i;
+    EXPECT_NEAR(g_events[i + 1].height, g_events[i].height, 4) << i;
+  }
+  data->ExitInstance();
+  Settings("ImageType=0\nDuplex=1\nDeskew=1\nCrop=1\nBlankSkip=1\n");
+  ASSERT_EQ(Scan(1, 0), 0);
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0].side, 0);
+  EXPECT_EQ(g_events[1].side, 0);
 }
 
 }  // namespace

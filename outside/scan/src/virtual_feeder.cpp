@@ -111,9 +111,20 @@ class Generator {
     const int32_t width = int32_t(std::lround(paperW + 2 * px(kBackingMargin)));
     const int32_t height = int32_t(std::lround(paperH + 2 * px(kBackingMargin)));
 
-    Rng rng{(uint64_t(seed_) << 32) ^ (uint64_t(uint32_t(sheet)) * 2 + uint64_t(side)) ^ 0x5DEECE66Dull};
-    const double skew = (kMinSkew + (kMaxSkew - kMinSkew) * rng.Unit()) * (rng.Next() & 1 ? 1 : -1);
-    const double shiftX = px(kMaxShift) * (2 * rng.Unit() - 1), shiftY = px(kMaxShift) * (2 * rng.Unit() - 1);
+    auto sideRng = [&](int32_t s) {
+      return Rng{(uint64_t(seed_) << 32) ^ (uint64_t(uint32_t(sheet)) * 2 + uint64_t(s)) ^ 0x5DEECE66Dull};
+    };
+    // Where the sheet lies is drawn for its front; the back camera sees
+    // the same sheet mirrored left to right, as a duplex scanner does.
+    Rng placement = sideRng(0);
+    double skew = (kMinSkew + (kMaxSkew - kMinSkew) * placement.Unit()) * (placement.Next() & 1 ? 1 : -1);
+    double shiftX = px(kMaxShift) * (2 * placement.Unit() - 1);
+    const double shiftY = px(kMaxShift) * (2 * placement.Unit() - 1);
+    Rng rng = side == 0 ? placement : sideRng(side);
+    if (side == 1) {
+      skew = -skew;
+      shiftX = -shiftX;
+    }
     const bool blank = side == 1 || int64_t(sheet + seed_) % kBlankEvery == kBlankEvery - 2;
     const bool colour = !blank && int64_t(sheet + seed_) % kColourEvery == 1;
 
