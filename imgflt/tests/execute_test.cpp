@@ -148,12 +148,7 @@ TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
     uint8_t bits;
     Ask ask;
   } cases[] = {
-      {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
-      {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
-      {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
-      {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},
       {"overlay", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.superImpose.string = "A"; }},
-      {"orientation", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

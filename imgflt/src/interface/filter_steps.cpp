@@ -2,12 +2,14 @@
 #include "interface/filter_steps.h"
 
 #include "binarize/binarize.h"
+#include "cleanup/cleanup.h"
 #include "distin/distin.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
 #include "interface/srgb.h"
 #include "tone/mtf.h"
 #include "tone/tone.h"
+#include "tuning/orientation.h"
 #include "tuning/tuning_ini.h"
 
 namespace imgflt {
@@ -67,11 +69,16 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::Rotate:
       return geometry::RotateStep(call.img, call.prm, call.angle);
     case Step::Orientation:
-    case Step::ColorManagement:
+      return orientation::OrientationStep(call.img, call.prm);
     case Step::Noise:
+      return cleanup::NoiseStep(call.img, call.prm);
     case Step::BorderRemoval:
+      return cleanup::BorderRemovalStep(call.img, call.prm);
     case Step::HoleRemoval:
+      return cleanup::HoleRemovalStep(call.img, call.prm);
     case Step::MarginFill:
+      return cleanup::MarginFillStep(call.img, call.prm);
+    case Step::ColorManagement:
     case Step::Overlay:
       break;
   }
