@@ -1,7 +1,12 @@
 // libFuzzer target of the filter library's entry points: ExportCheckParam,
 // HUX_ImgFlt_Execute, HUX_ImgFlt_Execute_With_Distin_CLBW and
 // HUX_ImgFlt_Execute_Multi with fuzzed records on small images, and the
-// blank and colour/monochrome decisions and ImgProMTF on the same image.
+// blank and colour/monochrome decisions and ImgProMTF on the same image;
+// ImgFltIdrGetLcId and ImgFltIdrTerminate between them. Automatic
+// orientation runs on the fault-injecting engine, which the fuzz build has
+// as its ocrmng.so (tests/fake_engine): its codes and orientation codes
+// come from the image's bytes, so the mapping sees accepted, failing,
+// unlisted and garbage answers, without Tesseract's time.
 //
 // Input: 16 bytes that describe a valid small image (depth, size, DIB or
 // bare rows, row order, colour order, resolution, buffer kind), then the
@@ -11,15 +16,20 @@
 // a library can survive; every other field stays as fuzzed. The decision
 // records are taken from reserved bytes of the filter record (DISTIN_BLANK
 // from offset 2004, DISTIN_CLBW from offset 2052), so the input layout is
-// the same for every entry.
+// the same for every entry. Bytes 6 ... 11 at offset 2052 give, when
+// pointer choice bit 5 is set, a tuning file of the clean-up and
+// orientation switches (punch-hole band and sizes, border strips and
+// corner, dynamic-threshold tuning); otherwise no tuning file is read.
 //
 // After the filter record: a selector byte and the records of the
 // two-sided, colour and multi-crop entries (CIM_INFO, HUX_COMPO_INF,
 // RECOGNIZE_INFO, a dropout table), which run on a copy of the image.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Hux_ImgFlt.h"
@@ -142,10 +152,34 @@ void FuzzLayoutAndColour(HUX_IMG_INF img, const std::vector<uint8_t>& pixels, co
   release(second);
 }
 
+std::string& TuningFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The clean-up and orientation switches from six fuzzed bytes (never
+// outputDir: no dump files).
+void WriteTuningFile(const uint8_t* b) {
+  const std::string path = TuningFolder() + "HuxImgFlt.ini";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  const auto s = [](uint8_t v) { return static_cast<int>(static_cast<int8_t>(v)); };
+  std::fprintf(f,
+               "[HoleRemoval]\nminDepth=%d\nmaxDepth=%d\nrangeMin=%d\nrangeMax=%d\nmargin=%d\n"
+               "Up=%d\nDown=%d\nLeft=%d\nRight=%d\nFillWhite=%d\n"
+               "[RmvBrdAuto]\nareaLimitCorner=%d\nareaLimitSide=%d\nareaLimitBottom=%d\n"
+               "[AutoImageOrientation]\ndthClamp=%d\ndthM=%d\ndthN=%d\n",
+               s(b[0]) * 4, b[1] * 2, s(b[2]), b[3], s(b[4]), b[5] & 1, (b[5] >> 1) & 1, (b[5] >> 2) & 1,
+               (b[5] >> 3) & 1, (b[5] >> 4) & 1, s(b[4]) * 3, s(b[2]), s(b[0]), b[1], b[3] & 7, s(b[5]));
+  std::fclose(f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // No tuning file: the dump stays off and no real settings are read.
+  // No tuning file unless an input asks for one (in a folder of its own).
+  char folder[] = "/tmp/vistel-fuzz-XXXXXX";
+  if (mkdtemp(folder) != nullptr) TuningFolder() = std::string(folder) + "/";
   setenv("VISTEL_WINDOWS_DIR", "/nonexistent-vistel-fuzz/", 1);
   return 0;
 }
@@ -216,6 +250,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.at += rest;
   FuzzLayoutAndColour(img, buffer, prm, in);
 
+  const bool tuned = (pointerChoice & 0x20) != 0 && !TuningFolder().empty();
+  if (tuned) WriteTuningFile(prm.reserved2052 + 6);
+  setenv("VISTEL_WINDOWS_DIR", tuned ? TuningFolder().c_str() : "/nonexistent-vistel-fuzz/", 1);
+  if (fill & 4) {
+    uint32_t lcids[20];
+    const int32_t n = ImgFltIdrGetLcId(lcids);
+    if (n < 0 || n > 11) std::abort();
+  }
+
   DISTIN_BLANK blank{};
   std::memcpy(&blank, prm.reserved2004, sizeof blank < sizeof prm.reserved2004 ? sizeof blank : sizeof prm.reserved2004);
   DISTIN_CLBW clbw{};
@@ -256,6 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     (void)HUX_ImgFlt_Execute(&img, &prm);
   }
+  if (fill & 8) (void)ImgFltIdrTerminate();  // the next orientation opens a new session
   // Whatever the image's current block is now, it is ours to free.
   if (img.outBuffKind == IMG_FLT_MEMAREA_NEW && img.hOutBuff != nullptr && img.hOutBuff != claimed)
     GlobalFree(img.hOutBuff);

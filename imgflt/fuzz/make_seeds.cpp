@@ -170,6 +170,48 @@ int main(int argc, char** argv) {
          std::memcpy(p.reserved2004, &blank, sizeof p.reserved2004);
          std::memcpy(p.reserved2052, &clbw, sizeof clbw);
        }},
+      // Clean-up and automatic orientation (the fuzz build's engine is the
+      // fault-injecting one); pointer choice 0x20 adds a tuning file.
+      {0, 64, 64, 0, 300, 0, [](HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 3, p.noise_kind = IMG_FLT_RMVNS_WHITE; }},
+      {2, 64, 48, 0, 60, 0x20,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.autoBdrRmvl2 = IMG_FLT_ON;
+         p.blackLevel = 90;
+         for (uint32_t& a : p.bdrRmvlArea) a = 30;
+         const uint8_t tuning[6] = {0xFE, 40, 3, 9, 1, 0x1F};
+         std::memcpy(p.reserved2052 + 6, tuning, sizeof tuning);
+       }},
+      {3, 64, 64, 1, 30, 0x20,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.holeRemoval = IMG_FLT_ON;
+         p.blackLevel = 128;
+         const uint8_t tuning[6] = {0, 0, 0, 0, 0, 0x10};
+         std::memcpy(p.reserved2052 + 6, tuning, sizeof tuning);
+       }},
+      {0, 50, 40, 0, 254, 0,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.marginFill = IMG_FLT_ON;
+         p.fillLeft = 3, p.fillTop = 60, p.fillRight = 7, p.fillBottom = 1;
+         p.holeRemoval = IMG_FLT_ON;
+       }},
+      {1, 33, 20, 0, 200, 0,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.verNo = 8;
+         p.borderInterval = 3;
+         p.autoBdrRmvl = IMG_FLT_ON;
+         p.abrFromBottom = 40;
+       }},
+      {2, 48, 40, 0, 200, 0, [](HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON, p.orientationLcid = 1033; }},
+      {3, 40, 48, 1, 300, 0x20,
+       [](HUX_IMG_FILTER_PARAM& p) {
+         p.autoOrientation = IMG_FLT_ON;
+         p.orientationLcid = 1041;
+         p.rotAngle = 27000;
+         p.binaryMode = IMG_FLT_DTH;
+         p.noise_matrix = 2;
+         p.noise_kind = IMG_FLT_RMVNS_BLACK;
+       }},
+      {0, 40, 40, 0, 300, 0, [](HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON; }},
   };
   int n = 0;
   for (const Seed& s : seeds) {

@@ -19,6 +19,7 @@
  *                 ImgFlt_ComposeImg, ImgProDivideImage
  *   multi-crop    ImgProGetMultiCropInf, ImgProCropFromMulti,
  *                 ImgProDeleteMultiCropInf
+ *   orientation   ImgFltIdrGetLcId, ImgFltIdrTerminate
  *
  * Records are laid out in their 32-bit form (pointers and handles 4 bytes):
  * the offsets asserted below hold whenever pointers are 4 bytes; here
@@ -29,8 +30,9 @@
  *
  * Calls must not overlap: the library keeps module-wide state (the working
  * image slot of deskew and crop, the parameter dump's file name, the text
- * overlay's open faces, and the lists of the regions and rectangle lists
- * it handed out). */
+ * overlay's open faces, the lists of the regions and rectangle lists it
+ * handed out, and the character recognition engine of automatic
+ * orientation). */
 #ifndef HUX_IMGFLT_H
 #define HUX_IMGFLT_H
 
@@ -778,6 +780,24 @@ HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TerminateICM(void);
  * transform; 18 when the profile file cannot be read; 12 for a null
  * pointer or an image that is not 24 bit; 10 when memory is short. */
 HUX_IMGFLT_EXPORT int32_t HUX_ImgFlt_TranslateColorICM(HUX_IMG_INF* img, const char* profileName, uint32_t flag);
+
+/* ---- Automatic orientation ----
+ * The character recognition engine ("ocrmng.dll", ocrmng.so here) is
+ * loaded on first use by automatic orientation (autoOrientation of a
+ * version 9 record) or ImgFltIdrGetLcId, with one recognition session for
+ * the locale last used, and kept until ImgFltIdrTerminate (module-wide
+ * state). */
+
+/* The locales the engine supports among 1041, 1033, 1036, 1031, 1040,
+ * 1042, 1049, 1034, 1046, 2052, 1028 (in this order).
+ *   [out] lcids  20 DWORDs: cleared, then the supported locales from the
+ *                start
+ * Returns their number; 0 when the engine cannot be loaded or lcids is
+ * null. */
+HUX_IMGFLT_EXPORT int32_t ImgFltIdrGetLcId(uint32_t* lcids);
+
+/* Ends the engine's session and unloads it. Returns 0. */
+HUX_IMGFLT_EXPORT int32_t ImgFltIdrTerminate(void);
 
 /* Resolution and smoothing exports: see their contract comments in the
  * geometry family. Each returns 0 or a result code. */

@@ -8,6 +8,9 @@
  *   4. joins two images, splits the result again, runs the two-sided
  *      entry, the multi-crop list, the colour ranges and the dropout to
  *      grey, as a caller of the shared library reaches them.
+ *   5. removes the specks of a 1-bit page and fills its margins;
+ *   6. asks the recognition engine (ocrmng.so beside it) which locales it
+ *      supports and shuts it down.
  * Exit status 0 when every check holds; otherwise the failed check is
  * printed and the status is 1. */
 #include <math.h>
@@ -206,10 +209,52 @@ static void LayoutAndColour(void) {
   CHECK(front.bitsPixel == 8 && rgb[0] == 255 && rgb[12] == 0);
 }
 
+static void SpecksAndMargins(void) {
+  enum { W = 64, H = 32, STRIDE = 8 };
+  uint8_t rows[H * STRIDE];
+  HUX_IMG_INF inf;
+  HUX_IMG_FILTER_PARAM prm;
+  memset(rows, 0, sizeof rows);
+  rows[10 * STRIDE + 2] = 0x18;                      /* a 2 x 2 speck */
+  rows[11 * STRIDE + 2] = 0x18;
+  memset(rows + 20 * STRIDE + 3, 0xFF, 2);           /* a 16 x 1 line */
+  inf = Describe(rows, W, H, 254);
+  inf.bitsPixel = IMG_FLT_BITSPIXEL1;
+  AskForNothing(&prm);
+  prm.noise_matrix = 2;
+  prm.noise_kind = IMG_FLT_RMVNS_BLACK;
+  prm.marginFill = IMG_FLT_ON;
+  prm.fillTop = 1; /* 254 dpi: one row */
+  CHECK(HUX_ImgFlt_Execute(&inf, &prm) == IMG_FLT_SUCCESS);
+  CHECK(rows[10 * STRIDE + 2] == 0 && rows[11 * STRIDE + 2] == 0);
+  CHECK(rows[20 * STRIDE + 3] == 0xFF && rows[20 * STRIDE + 4] == 0xFF);
+}
+
+static void EngineLocales(void) {
+  static const uint32_t table[] = {1041, 1033, 1036, 1031, 1040, 1042, 1049, 1034, 1046, 2052, 1028};
+  uint32_t lcids[20];
+  int32_t n, i, j, known;
+  n = ImgFltIdrGetLcId(lcids);
+  printf("c_caller: the recognition engine supports %d locale(s)\n", (int)n);
+  CHECK(n >= 0 && n <= 11);
+  for (i = 0; i < 20; ++i) {
+    if (i >= n) {
+      CHECK(lcids[i] == 0);
+      continue;
+    }
+    known = 0;
+    for (j = 0; j < 11; ++j) known |= lcids[i] == table[j];
+    CHECK(known);
+  }
+  CHECK(ImgFltIdrTerminate() == 0);
+}
+
 int main(void) {
   InvertAndTurn();
   DeskewAndCrop();
   LayoutAndColour();
+  SpecksAndMargins();
+  EngineLocales();
   CHECK(ImgFltIsSupportDskwCrpEnhMode() == 0);
   if (failures != 0) {
     fprintf(stderr, "c_caller: %d check(s) failed\n", failures);

@@ -241,6 +241,91 @@ TEST(ParamDump, MultiListsItsRecordsWithTheirLimits) {
   for (const std::string& f : files) EXPECT_EQ(f.rfind("QelMulti", 0), 0u) << f;
 }
 
+TEST(ParamDump, DecisionRecordsFollowTheFilterRecords) {
+  TestImage t = MakeImage(6, 6, 24);
+  HUX_IMG_FILTER_PARAM prm = NothingRecord();
+  const HUX_IMG_INF* images[] = {&t.inf};
+  const HUX_IMG_FILTER_PARAM* prms[] = {&prm};
+  DISTIN_CLBW clbw{};
+  clbw.colorRatio = 250;
+  clbw.ignWidth = 12;
+  clbw.backDistin = IMG_FLT_ON;
+  clbw.endDistin = 7;
+  DISTIN_BLANK blank{};
+  blank.toBinKind = IMG_FLT_DISTIN_TOBIN_DTH;
+  blank.threshold = 128;
+  blank.ratio = 40;
+  blank.ignWidth = 3;
+  const DISTIN_CLBW* clbws[] = {nullptr, &clbw, &clbw};
+  const DISTIN_BLANK* blanks[] = {&blank};
+  CIM_INFO cim{};
+  const CIM_INFO* cims[] = {&cim};
+  const std::string text = dump::Format({images, prms, cims, clbws, blanks});
+  EXPECT_TRUE(Contains(text, "<<< DISTIN_CLBW [1] (白黒カラー判別) >>>\n\tcolorRatio[IN], 250 \n\tignWidth[IN], 12 \n"
+                             "\tbackDistin[IN], IMG_FLT_ON \n\tendDistin, ???? endDistin error ????, 7 \n"));
+  EXPECT_FALSE(Contains(text, "DISTIN_CLBW [0]")) << "a null record is skipped";
+  EXPECT_FALSE(Contains(text, "DISTIN_CLBW [2]")) << "at most two";
+  EXPECT_TRUE(Contains(text, "<<< DISTIN_BLANK [0] (空白ページ判別) >>>\n\ttoBinKind[IN], IMG_FLT_DISTIN_TOBIN_DTH \n"
+                             "\tthreshold[IN], 128 \n\tratio[IN], 40 \n\tignWidth[IN], 3 \n"));
+  EXPECT_LT(text.find("<<< HUX_IMG_FILTER_PARAM [0]"), text.find("<<< DISTIN_CLBW [1]"));
+  EXPECT_LT(text.find("<<< DISTIN_CLBW [1]"), text.find("<<< DISTIN_BLANK [0]"));
+  EXPECT_LT(text.find("<<< DISTIN_BLANK [0]"), text.find("<<< CIM_INFO [0]"));
+
+  // The two-record entry lists its DISTIN_CLBW.
+  TuningFile ini;
+  testsupport::TempDir out;
+  ini.DumpInto(out.Path());
+  HUX_IMG_FILTER_PARAM mono = NothingRecord(), colour = NothingRecord();
+  DISTIN_CLBW_RESULT result{};
+  ASSERT_EQ(HUX_ImgFlt_Execute_With_Distin_CLBW(&t.inf, &mono, &colour, &clbw, &result), 0);
+  const auto files = FilesIn(out.Path());
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& f : files) {
+    EXPECT_EQ(f.rfind("QelDistinClbw", 0), 0u) << f;
+    const std::string body = testsupport::ReadFile(out.File(f));
+    EXPECT_TRUE(Contains(body, "<<< DISTIN_CLBW [0] (白黒カラー判別) >>>\n\tcolorRatio[IN], 250 \n")) << f;
+    EXPECT_TRUE(Contains(body, "<<< HUX_IMG_FILTER_PARAM [1] (画像編集パラメータ) >>>\n")) << f;
+  }
+}
+
+TEST(TuningIni, CleanUpAndOrientationSwitchesAreReadWhenUsed) {
+  TuningFile ini;
+  EXPECT_EQ(tuning::BorderCornerTenths(), 150);
+  EXPECT_EQ(tuning::BorderSideTenths(), 30);
+  EXPECT_EQ(tuning::BorderBottomTenths(30), 30);
+  const tuning::HoleSwitches holes = tuning::ReadHoleSwitches();
+  EXPECT_EQ(holes.minDepth, 10);
+  EXPECT_EQ(holes.maxDepth, 254);
+  EXPECT_EQ(holes.rangeMin, 38);
+  EXPECT_EQ(holes.rangeMax, 120);
+  EXPECT_EQ(holes.margin, 5);
+  EXPECT_EQ(holes.up + holes.down + holes.left + holes.right, 4);
+  EXPECT_EQ(holes.fillWhite, 0);
+  tuning::DthSwitches dth = tuning::OrientationDth();
+  EXPECT_EQ(dth.clamp, 80);
+  EXPECT_EQ(dth.m, 0);
+  EXPECT_EQ(dth.n, 45);
+  ini.Write("[RmvBrdAuto]\nareaLimitCorner=90\nareaLimitSide=-1\nareaLimitBottom=12\n"
+            "[HoleRemoval]\nminDepth=20\nmaxDepth=300\nrangeMin=40\nrangeMax=100\nmargin=7\n"
+            "Up=0\nDown=0\nLeft=0\nRight=0\nFillWhite=1\n"
+            "[AutoImageOrientation]\ndthClamp=60\ndthM=3\ndthN=999\n");
+  EXPECT_EQ(tuning::BorderCornerTenths(), 90);
+  EXPECT_EQ(tuning::BorderSideTenths(), 30) << "negative: the default";
+  EXPECT_EQ(tuning::BorderBottomTenths(30), 12);
+  const tuning::HoleSwitches set = tuning::ReadHoleSwitches();
+  EXPECT_EQ(set.minDepth, 20);
+  EXPECT_EQ(set.maxDepth, 300);
+  EXPECT_EQ(set.rangeMin, 40);
+  EXPECT_EQ(set.rangeMax, 100);
+  EXPECT_EQ(set.margin, 7);
+  EXPECT_EQ(set.up + set.down + set.left + set.right, 0);
+  EXPECT_EQ(set.fillWhite, 1);
+  dth = tuning::OrientationDth();
+  EXPECT_EQ(dth.clamp, 60);
+  EXPECT_EQ(dth.m, 3);
+  EXPECT_EQ(dth.n, 255) << "at most a byte";
+}
+
 TEST(ParamDump, UnwritableFolderNeverFailsTheCall) {
   TuningFile ini;
   ini.DumpInto("/nonexistent-folder/for/the/dump");

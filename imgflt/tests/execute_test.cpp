@@ -141,28 +141,6 @@ TEST(Execute, RefusedRecordChangesNoPixel) {
   }
 }
 
-TEST(Execute, StepsOfFamiliesNotInThisBuildRefuseTheRecord) {
-  using Ask = std::function<void(TestImage&, HUX_IMG_FILTER_PARAM&)>;
-  struct Case {
-    const char* name;
-    uint8_t bits;
-    Ask ask;
-  } cases[] = {
-      {"noise", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.noise_matrix = 2; }},
-      {"border removal", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoBdrRmvl2 = IMG_FLT_ON; }},
-      {"punch holes", 1, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.holeRemoval = IMG_FLT_ON; }},
-      {"margin fill", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.marginFill = IMG_FLT_ON; }},
-      {"orientation", 8, [](TestImage&, HUX_IMG_FILTER_PARAM& p) { p.autoOrientation = IMG_FLT_ON; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestImage t = MakeImage(400, 50, c.bits, false, 200);
-    HUX_IMG_FILTER_PARAM prm = NothingRecord();
-    c.ask(t, prm);
-    EXPECT_EQ(HUX_ImgFlt_Execute(&t.inf, &prm), IMG_FLT_ERR_UNSUPPORTED);
-  }
-}
-
 TEST(Execute, NullAndUnaddressableArgumentsAreRefused) {
   TestImage t = MakeImage(8, 8, 8);
   HUX_IMG_FILTER_PARAM prm = NothingRecord();

@@ -1,6 +1,6 @@
 // Second private header of the deskew family (bit-row helpers shared by
-// its .cpp files only): bit tests, run search and run filling on 1-bit
-// rows, most significant bit first.
+// its .cpp files and the clean-up family's): bit tests, run search and run
+// filling and clearing on 1-bit rows, most significant bit first.
 #ifndef IMGFLT_DESKEW_BITS_H
 #define IMGFLT_DESKEW_BITS_H
 
@@ -47,6 +47,20 @@ inline void Fill(uint8_t* row, int32_t x0, int32_t x1) noexcept {
     x0 += bytes * 8;
   }
   while (x0 < x1) Set(row, x0++);
+}
+
+// Clears the bits [x0, x1).
+inline void Clear(uint8_t* row, int32_t x0, int32_t x1) noexcept {
+  while (x0 < x1 && (x0 & 7) != 0) {
+    row[x0 >> 3] &= static_cast<uint8_t>(~(0x80u >> (x0 & 7)));
+    ++x0;
+  }
+  if (x1 - x0 >= 8) {
+    const int32_t bytes = (x1 - x0) >> 3;
+    std::memset(row + (x0 >> 3), 0, static_cast<size_t>(bytes));
+    x0 += bytes * 8;
+  }
+  for (; x0 < x1; ++x0) row[x0 >> 3] &= static_cast<uint8_t>(~(0x80u >> (x0 & 7)));
 }
 
 }  // namespace imgflt::deskew::bits

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cleanup/cleanup.h"
 #include "deskew/bits.h"
 #include "deskew/deskew.h"
 
@@ -101,23 +102,6 @@ constexpr std::array<uint8_t, 256> MakeEvenBits() {
   return t;
 }
 constexpr std::array<uint8_t, 256> kEvenBits = MakeEvenBits();
-
-struct Run {
-  int32_t x0, x1;  // [x0, x1)
-  int32_t y;
-};
-
-struct Box {
-  int32_t x0, y0, x1, y1;  // inclusive
-};
-
-int32_t Find(std::vector<int32_t>& parent, int32_t i) noexcept {
-  while (parent[i] != i) {
-    parent[i] = parent[parent[i]];
-    i = parent[i];
-  }
-  return i;
-}
 
 }  // namespace
 
@@ -245,50 +229,8 @@ void CloseColumnGaps(const ImageView& image, uint32_t maxRun, uint32_t band) noe
 }
 
 int32_t RemoveClearSpecks(const ImageView& image, uint32_t maxSize) noexcept {
-  const auto w = static_cast<int32_t>(image.width);
-  std::vector<Run> runs;
-  std::vector<int32_t> parent;
-  std::vector<Box> box;
-  try {
-    size_t prevBegin = 0, prevEnd = 0;
-    for (uint32_t y = 0; y < image.height; ++y) {
-      const uint8_t* row = image.Row(y);
-      const size_t begin = runs.size();
-      for (int32_t x = 0; x < w;) {
-        const int32_t c0 = bits::Next(row, x, w, false, image.stride);
-        if (c0 >= w) break;
-        const int32_t c1 = bits::Next(row, c0, w, true, image.stride);
-        const auto id = static_cast<int32_t>(runs.size());
-        runs.push_back({c0, c1, static_cast<int32_t>(y)});
-        parent.push_back(id);
-        box.push_back({c0, static_cast<int32_t>(y), c1 - 1, static_cast<int32_t>(y)});
-        x = c1;
-      }
-      // Runs of consecutive rows connect when they overlap or touch at a
-      // corner; both lists are in x order, so one merge walk finds them all.
-      size_t p = prevBegin;
-      for (size_t c = begin; c < runs.size(); ++c) {
-        while (p < prevEnd && runs[p].x1 < runs[c].x0) ++p;  // ends left of c's corner
-        for (size_t q = p; q < prevEnd && runs[q].x0 <= runs[c].x1; ++q) {
-          int32_t a = Find(parent, static_cast<int32_t>(q)), b = Find(parent, static_cast<int32_t>(c));
-          if (a == b) continue;
-          parent[b] = a;
-          box[a] = {std::min(box[a].x0, box[b].x0), std::min(box[a].y0, box[b].y0),
-                    std::max(box[a].x1, box[b].x1), std::max(box[a].y1, box[b].y1)};
-        }
-      }
-      prevBegin = begin;
-      prevEnd = runs.size();
-    }
-  } catch (...) {
-    return IMG_FLT_ERR_MEMORY;
-  }
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const Box& bb = box[Find(parent, static_cast<int32_t>(i))];
-    if (static_cast<uint32_t>(bb.x1 - bb.x0 + 1) <= maxSize && static_cast<uint32_t>(bb.y1 - bb.y0 + 1) <= maxSize)
-      bits::Fill(image.Row(static_cast<uint32_t>(runs[i].y)), runs[i].x0, runs[i].x1);
-  }
-  return IMG_FLT_SUCCESS;
+  // Isolated-noise removal of the clean-up family (white specks).
+  return cleanup::RemoveSpecks(image, maxSize, cleanup::Pixels::Clear);
 }
 
 WorkingImage& WorkingImageSlot() noexcept {

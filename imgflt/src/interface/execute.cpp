@@ -142,7 +142,8 @@ int32_t ExecuteClbw(HUX_IMG_INF* img, HUX_IMG_FILTER_PARAM* mono, HUX_IMG_FILTER
   if (img == nullptr || mono == nullptr || colour == nullptr) return IMG_FLT_ERR_UNSUPPORTED;
   const HUX_IMG_INF* images[] = {img};
   const HUX_IMG_FILTER_PARAM* params[] = {mono, colour};
-  const dump::Records records{images, params, {}};
+  const DISTIN_CLBW* clbws[] = {distin};
+  const dump::Records records{images, params, {}, clbws};
   dump::Start(dump::kPrefixDistinClbw, records);
   deskew::ResetWorkingImage();
 

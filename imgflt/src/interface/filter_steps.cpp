@@ -3,6 +3,7 @@
 
 #include "binarize/binarize.h"
 #include "cim/cim.h"
+#include "cleanup/cleanup.h"
 #include "distin/distin.h"
 #include "geometry/geometry.h"
 #include "interface/descriptor.h"
@@ -10,6 +11,7 @@
 #include "overlay/overlay.h"
 #include "tone/mtf.h"
 #include "tone/tone.h"
+#include "tuning/orientation.h"
 #include "tuning/tuning_ini.h"
 
 namespace imgflt {
@@ -73,11 +75,15 @@ int32_t FamilySteps::Run(Step step, StepCall& call) noexcept {
     case Step::Overlay:
       return overlay::OverlayStep(call.img, call.prm);
     case Step::Orientation:
+      return orientation::OrientationStep(call.img, call.prm);
     case Step::Noise:
+      return cleanup::NoiseStep(call.img, call.prm);
     case Step::BorderRemoval:
+      return cleanup::BorderRemovalStep(call.img, call.prm);
     case Step::HoleRemoval:
+      return cleanup::HoleRemovalStep(call.img, call.prm);
     case Step::MarginFill:
-      break;
+      return cleanup::MarginFillStep(call.img, call.prm);
   }
   return IMG_FLT_ERR_UNSUPPORTED;
 }

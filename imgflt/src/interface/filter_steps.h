@@ -1,8 +1,6 @@
 // The production step runner: each pipeline step calls its filter family.
-// Families that are not part of this build answer 12 whenever their step's
-// condition holds, so that a record asking for them is refused instead of
-// coming back half-processed. One runner serves one execute call (it keeps
-// the page rectangle that deskew found for the crop of the same run).
+// One runner serves one execute call (it keeps the page rectangle that
+// deskew found for the crop of the same run).
 #ifndef IMGFLT_INTERFACE_FILTER_STEPS_H
 #define IMGFLT_INTERFACE_FILTER_STEPS_H
 

@@ -16,7 +16,7 @@ namespace imgflt::dump {
 
 namespace {
 
-constexpr size_t kMaxImages = 2, kMaxParams = 4, kMaxCims = 3;
+constexpr size_t kMaxImages = 2, kMaxParams = 4, kMaxDistin = 2, kMaxCims = 3;
 
 struct Name {
   int value;
@@ -92,6 +92,8 @@ const Names kStrDir = {{STR_DIR_TOP_TO_BOTTOM, "STR_DIR_TOP_TO_BOTTOM"},
                        {STR_DIR_BOTTOM_TO_TOP, "STR_DIR_BOTTOM_TO_TOP"},
                        {STR_DIR_LEFT_TO_RIGHT, "STR_DIR_LEFT_TO_RIGHT"},
                        {STR_DIR_RIGHT_TO_LEFT, "STR_DIR_RIGHT_TO_LEFT"}};
+const Names kToBin = {{IMG_FLT_DISTIN_TOBIN_FTH, "IMG_FLT_DISTIN_TOBIN_FTH"},
+                      {IMG_FLT_DISTIN_TOBIN_DTH, "IMG_FLT_DISTIN_TOBIN_DTH"}};
 const Names kMngKind = {{COLOR_NONE, "COLOR_NONE"},   {COLOR_CONVERT, "色変換"}, {COLOR_EXTRACT, "色抽出"},
                         {COLOR_MASK, "マスク"},       {COLOR_CUTOUT, "色切出"},  {COLOR_JUDGE, "色判定"},
                         {COLOR_JUDGE_CONVERT, "色連動"}};
@@ -277,6 +279,22 @@ void DumpParam(Writer& w, int index, const HUX_IMG_FILTER_PARAM& p) {
   w.Signed("idrError", "OUT", p.idrError);
 }
 
+void DumpClbw(Writer& w, int index, const DISTIN_CLBW& d) {
+  w.Printf("<<< DISTIN_CLBW [%d] (白黒カラー判別) >>>\n", index);
+  w.Unsigned("colorRatio", "IN", d.colorRatio);
+  w.Unsigned("ignWidth", "IN", d.ignWidth);
+  w.Enum("backDistin", "IN", d.backDistin, kOnOff);
+  w.Enum("endDistin", "IN", d.endDistin, kOnOff);
+}
+
+void DumpBlank(Writer& w, int index, const DISTIN_BLANK& d) {
+  w.Printf("<<< DISTIN_BLANK [%d] (空白ページ判別) >>>\n", index);
+  w.Enum("toBinKind", "IN", d.toBinKind, kToBin);
+  w.Unsigned("threshold", "IN", d.threshold);
+  w.Unsigned("ratio", "IN", d.ratio);
+  w.Unsigned("ignWidth", "IN", d.ignWidth);
+}
+
 void DumpRect(Writer& w, const char* field, const HUX_RECT& r) {
   w.Printf("\t%s(left, top, right, bottom)[IN], %d, %d, %d, %d \n", field, r.left, r.top, r.right, r.bottom);
 }
@@ -361,6 +379,10 @@ std::string Format(const Records& records) {
     if (records.images[i] != nullptr) DumpImage(w, static_cast<int>(i), *records.images[i]);
   for (size_t i = 0; i < records.params.size() && i < kMaxParams; ++i)
     if (records.params[i] != nullptr) DumpParam(w, static_cast<int>(i), *records.params[i]);
+  for (size_t i = 0; i < records.clbws.size() && i < kMaxDistin; ++i)
+    if (records.clbws[i] != nullptr) DumpClbw(w, static_cast<int>(i), *records.clbws[i]);
+  for (size_t i = 0; i < records.blanks.size() && i < kMaxDistin; ++i)
+    if (records.blanks[i] != nullptr) DumpBlank(w, static_cast<int>(i), *records.blanks[i]);
   for (size_t i = 0; i < records.cims.size() && i < kMaxCims; ++i)
     if (records.cims[i] != nullptr) DumpCim(w, static_cast<int>(i), *records.cims[i]);
   return w.Take();

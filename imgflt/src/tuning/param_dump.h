@@ -23,13 +23,15 @@ inline constexpr std::string_view kPrefixMulti = "QelMulti";
 inline constexpr std::string_view kPrefixPlural = "QelPlural";
 inline constexpr int kMaxNumber = 9999;
 
-// The records of one call, in the order the dump lists them; null entries
-// are skipped but keep their index. At most 2 images, 4 filter records and
-// 3 colour management records are listed.
+// The records of one call; null entries are skipped but keep their index.
+// The dump lists at most 2 images, 4 filter records, 2 DISTIN_CLBW, 2
+// DISTIN_BLANK and 3 colour management records, in that order.
 struct Records {
   std::span<const HUX_IMG_INF* const> images;
   std::span<const HUX_IMG_FILTER_PARAM* const> params;
   std::span<const CIM_INFO* const> cims;
+  std::span<const DISTIN_CLBW* const> clbws;
+  std::span<const DISTIN_BLANK* const> blanks;
 };
 
 // Picks the file name (reading outputDir now) and writes the start file.

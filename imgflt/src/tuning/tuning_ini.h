@@ -35,11 +35,44 @@ int32_t ClbwToleranceLevel(bool paperMeasured, int32_t level) noexcept;
 bool SaveClbwResult() noexcept;
 bool SaveBlankResult() noexcept;
 
+// True when the tuning file's folder (the Windows folder) is known.
+bool IniFolderKnown() noexcept;
+
+// [RmvBrdAuto] areaLimitCorner (default 150), areaLimitSide (default 30)
+// and areaLimitBottom (default: the side value), tenths of a millimetre; a
+// negative value means the default.
+int32_t BorderCornerTenths() noexcept;
+int32_t BorderSideTenths() noexcept;
+int32_t BorderBottomTenths(int32_t side) noexcept;
+
+// [HoleRemoval]: the values as the file gives them (the defaults when
+// missing); the hole removal decides which of them apply.
+struct HoleSwitches {
+  int32_t minDepth = 10, maxDepth = 254, rangeMin = 38, rangeMax = 120, margin = 5;
+  int32_t up = 1, down = 1, left = 1, right = 1, fillWhite = 0;
+};
+HoleSwitches ReadHoleSwitches() noexcept;
+
+// [AutoImageOrientation] dthClamp, dthM, dthN (defaults 80, 0, 45; a value
+// is used when >= 0, and at most 255): the dynamic-threshold tuning of the
+// orientation image.
+struct DthSwitches {
+  uint8_t clamp = 80, m = 0, n = 45;
+};
+DthSwitches OrientationDth() noexcept;
+
 // Appends text to a result file in the temporary folder (created when
 // missing). Failures are ignored: a result file never fails a decision.
-void AppendResultFile(std::string_view name, std::string_view text) noexcept;
+// Returns whether the text was written.
+bool AppendResultFile(std::string_view name, std::string_view text) noexcept;
 inline constexpr std::string_view kClbwResultFile = "resultCLBW.txt";
 inline constexpr std::string_view kBlankResultFile = "resultBlank.txt";
+
+// The recognition engine's error log: one line "Error of IDR = <code>, "
+// and the local time "%d-%m-%Y_%H_%M_%S \n" per unlisted engine code.
+// Returns whether the line was written (the log could be opened).
+bool AppendEngineErrorLog(int32_t code) noexcept;
+inline constexpr std::string_view kEngineErrorLogFile = "idrError.csv";
 
 }  // namespace imgflt::tuning
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Hux_ImgFlt.h"
 #include "ZoImgFileIO.h"
 #include "platform/message_box.h"
 #include "testsupport/temp_env.h"
@@ -165,6 +166,40 @@ TEST_F(ScanFaults, AFullDiskStopsTheScanKeepingThePagesWrittenWhole) {
                            {{"VISTEL_FEEDER_DIR", feeder}, {"VISTEL_FEEDER_SHEETS", "20"}}, 1600 * 1024);
   EXPECT_TRUE(c.passed) << c.err;
   EXPECT_NE(c.err.find("could not be written to"), std::string::npos) << c.err;
+}
+
+// Run by the test below in a child whose recognition engine finds no
+// orientation data.
+TEST_F(ScanFaults, DISABLED_ChildEngineWithoutData) {
+  if (!std::getenv("VISTEL_FAULT_CHILD")) GTEST_SKIP();
+  platform::SetUnattended(true);
+  std::ofstream(scanIni) << "[ScanSet]\nCount=1\nCurrent=0\n[ScanSetting1]\nName=\"o\"\nImageType=2\n"
+                         << "Resolution=100\nPaper=3\nAutoOrientation=1\n";
+  ASSERT_EQ(Init(), APLIF_OK);
+  g_data = data;
+  ASSERT_EQ(data->EntryEventFunc(&Record, 0), APLIF_OK);
+  out = dir.File("out/");
+  std::filesystem::create_directories(out);
+  const EACH_FILETYPE types{0, 0, 0, 0};
+  ASSERT_EQ(data->SetScanFileInfoForApl(out.c_str(), "doc", "tif", 0, 0, 3, 1, 2, 0, 0, 0, 75, &types, 1), APLIF_OK);
+  int32_t status = 0;
+  EXPECT_EQ(data->ScanExecForVEXO(1, 0, 1, 0, 1, nullptr, 0, &status), APLIF_ERR_FILTER);
+  EXPECT_TRUE(status == IMG_FLT_ERR_IDR_LOAD || status == IMG_FLT_ERR_IDR_PAGE) << status;
+  EXPECT_TRUE(g_events.empty());
+}
+
+// A step the filter library cannot carry out stops the scan with a message
+// that names the page, the code and what it means.
+TEST_F(ScanFaults, AStepTheLibraryCannotDoStopsTheScanWithAClearMessage) {
+  const std::string empty = dir.File("no-data/");
+  std::filesystem::create_directories(empty);
+  const std::string feeder = dir.File("feeder/");
+  std::filesystem::create_directories(feeder);
+  const Child c = RunChild("DISABLED_ChildEngineWithoutData",
+                           {{"TESSDATA_PREFIX", empty}, {"VISTEL_FEEDER_DIR", feeder}, {"VISTEL_FEEDER_SHEETS", "2"}});
+  EXPECT_TRUE(c.passed) << c.err;
+  EXPECT_NE(c.err.find("Page 1 could not be processed (filter error 2"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("recognition engine"), std::string::npos) << c.err;
 }
 
 }  // namespace

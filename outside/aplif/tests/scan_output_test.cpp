@@ -190,27 +190,6 @@ TEST_F(ScanOutput, TheBarSurvivesBinarizationAndRotationTurnsThePage) {
   EXPECT_EQ(black(560 - 560 / 3 - 20, 20), 0);  // the bar stops 40 pixels from the paper's edge
 }
 
-TEST_F(ScanOutput, ARefusedSheetStopsTheScanWithItsCodeAndAClearMessage) {
-  std::filesystem::remove(feeder + "in.tif");
-  ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, Sheet(false), 75), zoimg::kOk);
-  platform::SetUnattended(true);
-  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
-  // Speck removal needs a library that offers it; a step it refuses
-  // reports its code.
-  Settings("ImageType=0\nNoiseRemoval=2\n");
-  testing::internal::CaptureStderr();
-  int32_t status = 0;
-  const EACH_FILETYPE types{0, 0, 0, 0};
-  ASSERT_EQ(data->SetScanFileInfoForApl(out.c_str(), "doc", "", 0, 0, 3, 1, 2, 0, 0, 0, 75, &types, 1), APLIF_OK);
-  char folder[APLIF_JOB_FOLDER_SIZE] = "";
-  const int32_t r = data->ScanExecForVEXO(1, 0, 1, 0, 1, folder, 0, &status);
-  const std::string err = testing::internal::GetCapturedStderr();
-  if (r == 0) GTEST_SKIP() << "the filter library removes specks";
-  EXPECT_EQ(r, APLIF_ERR_FILTER);
-  EXPECT_GT(status, 0);
-  EXPECT_NE(err.find("Page 1 could not be processed (filter error " + std::to_string(status)), std::string::npos) << err;
-}
-
 TEST_F(ScanOutput, AJobDividesItsSheetsIntoNumberedFilesAndCanGoOn) {
   char folder[APLIF_JOB_FOLDER_SIZE] = "";
   const std::string jobs = dir.File("jobs/");
