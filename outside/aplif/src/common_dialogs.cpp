@@ -9,6 +9,7 @@
 #include "aplif_resources.h"
 #include "platform/dynlib.h"
 #include "platform/ini.h"
+#include "platform/langid.h"
 #include "profile_text.h"
 #include "settings_store.h"
 
@@ -19,6 +20,7 @@ constexpr const char* kGammaColor = "CustomGammaColor";
 constexpr const char* kGammaMono = "CustomGammaMono";
 constexpr const char* kSizeSection = "CustomSize";
 constexpr const char* kRotateSection = "AutoRotate";
+constexpr int32_t kEnglishUs = 1033;
 // Custom paper sizes the stand-in's feeder takes (tenths of a millimetre).
 constexpr int32_t kMinWidth = 520, kMinLength = 740, kMaxWidth = 2160, kMaxLength = 3556;
 constexpr std::size_t kMaxLanguages = 20;  // entries of the filter library's language array
@@ -178,6 +180,16 @@ int32_t RunCustomSize(const std::string& scanIni, int32_t paper, int32_t* unit) 
       run(&list, current, kMinWidth, kMinLength, kMaxWidth, kMaxLength, &reserved.list, unit, &added);
   if (result != COMMUI_OK) return result;
   return WriteSizeList(scanIni, list) ? 0 : -2;
+}
+
+int32_t OrientationLanguage(const std::string& scanIni) {
+  const int32_t chosen = FindInt(ReadProfileText(scanIni).text, kRotateSection, "Language", 0);
+  if (chosen > 0) return chosen;
+  // Nobody chose: the user's language where the engine reads it, else English.
+  const std::vector<int32_t> offered = RecognitionLanguages();
+  const int32_t user = int32_t(platform::UserDefaultLangId());
+  if (std::find(offered.begin(), offered.end(), user) != offered.end()) return user;
+  return kEnglishUs;
 }
 
 int32_t RunOrientationLanguage(const std::string& scanIni, const std::vector<int32_t>& offered) {

@@ -34,6 +34,10 @@ std::vector<int32_t> RecognitionLanguages();
 int32_t RunCustomGamma(const std::string& scanIni, bool color);
 // paper: APL_PAPER_* shown first; unit: in/out APL_UNIT_*.
 int32_t RunCustomSize(const std::string& scanIni, int32_t paper, int32_t* unit);
+// The orientation language chosen with RunOrientationLanguage (a LCID);
+// when none was chosen, the user's language if the engine reads it, else
+// English (1033).
+int32_t OrientationLanguage(const std::string& scanIni);
 int32_t RunOrientationLanguage(const std::string& scanIni, const std::vector<int32_t>& offered);
 
 }  // namespace aplif

@@ -17,6 +17,7 @@
 #include "ZoImgFileIO.h"
 #include "ZoScan.h"
 #include "aplif_resources.h"
+#include "common_dialogs.h"
 #include "dialogs.h"
 #include "instance.h"
 #include "platform/message_box.h"
@@ -234,6 +235,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
   const int32_t scanIndex = inst.store.ScanInForce(mode == 2);
   ScanSetting setting;
   if (scanIndex >= 0 && scanIndex < int32_t(inst.store.scans.size())) setting = inst.store.scans[size_t(scanIndex)];
+  setting.filters.orientationLanguage = uint32_t(OrientationLanguage(inst.scanIni));
   const ScanFileInfo info = *inst.fileInfo;
 
   // A job scan writes the job's files into the job folder, which it tells

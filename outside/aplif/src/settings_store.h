@@ -61,6 +61,10 @@ struct SheetFilters {
   bool borderRemoval = false;   // the scanner's dark backing at the edges whitened
   bool holeRemoval = false;     // punch holes filled
   bool multiCrop = false;       // several documents on one sheet become a page each
+  // The language automatic orientation reads (a LCID; 0 the engine's
+  // choice): one for all settings, chosen with Orientation Language and
+  // set here for the scan, not stored with the setting.
+  uint32_t orientationLanguage = 0;
   bool operator==(const SheetFilters&) const = default;
 };
 

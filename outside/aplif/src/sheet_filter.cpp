@@ -104,6 +104,7 @@ HUX_IMG_FILTER_PARAM GeometryRecord(const SheetFilters& f) {
   // The library turns counter-clockwise; the setting names clockwise turns.
   prm.rotAngle = uint16_t(((4 - f.rotation) % 4) * 9000);
   prm.autoOrientation = f.autoOrientation ? IMG_FLT_ON : IMG_FLT_OFF;
+  prm.orientationLcid = f.orientationLanguage;
   prm.autoBdrRmvl2 = f.borderRemoval ? IMG_FLT_ON : IMG_FLT_OFF;
   prm.holeRemoval = f.holeRemoval ? IMG_FLT_ON : IMG_FLT_OFF;
   return prm;

@@ -2,6 +2,9 @@
 // and a job's division: depths, companion files, dropped blank sheets,
 // rotation, the files a job divides into and a job continued.
 #include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <cstring>
@@ -328,6 +331,43 @@ TEST_F(ScanOutput, BothSidesOfASheetAreCutAlikeAndBlankBacksDropped) {
   ASSERT_EQ(g_events.size(), 2u);
   EXPECT_EQ(g_events[0].side, 0);
   EXPECT_EQ(g_events[1].side, 0);
+}
+
+// A page fed upside down comes out upright when the setting turns pages
+// automatically (the recognition engine reads the text): its text, set in
+// the upper part of the page, is in the upper part again.
+TEST_F(ScanOutput, APageFedUpsideDownComesOutUpright) {
+  QImage text(1650, 2200, QImage::Format_Grayscale8);  // Letter at 200 dpi
+  text.fill(245);
+  {
+    QPainter painter(&text);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(36);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    for (int line = 0; line < 16; ++line)
+      painter.drawText(150, 200 + line * 55,
+                       QStringLiteral("Invoice %1: the goods were delivered on time and in good order.").arg(line + 1));
+  }
+  const QImage upsideDown = text.transformed(QTransform().rotate(180));
+  zoimg::PageImage sheet = Sheet(true, 1650, 2200);
+  sheet.xDpi = sheet.yDpi = 200;
+  for (int y = 0; y < 2200; ++y) std::memcpy(&sheet.pixels[size_t(y) * sheet.Stride()], upsideDown.constScanLine(y), 1650);
+  std::filesystem::remove(feeder + "in.tif");
+  ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, sheet, 75), zoimg::kOk);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  Settings("ImageType=2\nResolution=200\nAutoOrientation=1\n");
+  ASSERT_EQ(Scan(1, 0), 0);
+  ASSERT_EQ(g_events.size(), 1u);
+  zoimg::PageImage page;
+  ASSERT_EQ(zoimg::ReadPage(g_files[0], 1, &page), zoimg::kOk);
+  auto ink = [&](int y0, int y1) {
+    int64_t dark = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < page.width; ++x) dark += page.pixels[size_t(y) * page.Stride() + size_t(x)] < 128;
+    return dark;
+  };
+  EXPECT_GT(ink(0, page.height / 2), 10 * ink(page.height / 2, page.height));
 }
 
 }  // namespace
