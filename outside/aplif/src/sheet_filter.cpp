@@ -136,7 +136,7 @@ void AddBinarization(const SheetFilters& f, HUX_IMG_FILTER_PARAM& prm) {
       break;
   }
   prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
-  prm.noise_kind = 0;
+  prm.noise_kind = IMG_FLT_RMVNS_BLACK;  // dust on the glass: black specks on white paper
 }
 
 bool GeometryWanted(const SheetFilters& f) {
@@ -187,6 +187,7 @@ int32_t FinishPage(const ScanSetting& setting, zoimg::PageImage&& page, Filtered
   } else if (page.bitsPerPixel == 1 && f.noise > 0) {
     HUX_IMG_FILTER_PARAM prm = NeutralRecord();
     prm.noise_matrix = uint16_t(std::clamp(f.noise, 0, kMaxNoise));
+    prm.noise_kind = IMG_FLT_RMVNS_BLACK;
     if (const int32_t rc = Run(page, prm); rc != 0) return rc;
   }
   SetPalette(page);

@@ -370,4 +370,47 @@ TEST_F(ScanOutput, APageFedUpsideDownComesOutUpright) {
   EXPECT_GT(ink(0, page.height / 2), 10 * ink(page.height / 2, page.height));
 }
 
+// The clean-up choices reach the library: a punch hole near the left edge
+// and a speck go, the text bar stays.
+TEST_F(ScanOutput, PunchHolesAndSpecksGoTheTextStays) {
+  zoimg::PageImage sheet = Sheet(false);
+  auto dot = [&](double cxMm, double cyMm, double diameterMm) {
+    const double r = diameterMm * 100 / 25.4 / 2, x0 = cxMm * 100 / 25.4, y0 = cyMm * 100 / 25.4;
+    for (int y = int(y0 - r) - 1; y <= int(y0 + r) + 1; ++y)
+      for (int x = int(x0 - r) - 1; x <= int(x0 + r) + 1; ++x)
+        if (std::hypot(x + 0.5 - x0, y + 0.5 - y0) <= r) sheet.pixels[size_t(y) * sheet.Stride() + size_t(x)] = 15;
+  };
+  dot(13, 110, 6);    // a 6 mm punch hole 10 mm from the left edge
+  dot(60, 120, 0.3);  // a speck of about a pixel
+  std::filesystem::remove(feeder + "in.tif");
+  ASSERT_EQ(zoimg::WritePage(feeder + "in.tif", zoimg::TIFF_UNCOMPRESSED, sheet, 75), zoimg::kOk);
+  testsupport::ScopedEnv env("VISTEL_FEEDER_DIR", feeder);
+  struct Case {
+    const char* lines;
+    bool holeGone, speckGone;
+  } const cases[] = {
+      {"ImageType=0\n", false, false},
+      {"ImageType=0\nHoleRemoval=1\nNoiseRemoval=3\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Settings(c.lines);
+    ASSERT_EQ(Scan(1, 0), 0);
+    ASSERT_EQ(g_events.size(), 1u);
+    zoimg::PageImage page;
+    ASSERT_EQ(zoimg::ReadPage(g_files[0], 1, &page), zoimg::kOk);
+    ASSERT_EQ(page.bitsPerPixel, 1);
+    auto black = [&](int x0, int y0, int x1, int y1) {
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += (page.pixels[size_t(y) * page.Stride() + size_t(x / 8)] >> (7 - x % 8)) & 1;
+      return n;
+    };
+    EXPECT_EQ(black(30, 410, 70, 460) == 0, c.holeGone);       // around the hole
+    EXPECT_EQ(black(230, 465, 245, 480) == 0, c.speckGone);    // around the speck
+    EXPECT_GT(black(40, 560 / 3, 360, 560 / 3 + 40), 12000);  // the bar
+    data->ExitInstance();
+  }
+}
+
 }  // namespace
