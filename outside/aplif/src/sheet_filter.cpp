@@ -139,6 +139,26 @@ void AddBinarization(const SheetFilters& f, HUX_IMG_FILTER_PARAM& prm) {
   prm.noise_kind = IMG_FLT_RMVNS_BLACK;  // dust on the glass: black specks on white paper
 }
 
+// What lies within 3 mm of the edge (a shadow, the backing) is no content.
+uint16_t DecisionMargin(int32_t dpi) { return uint16_t(std::min<int32_t>(std::max(1, dpi) * 30 / 254, 1000)); }
+
+DISTIN_CLBW ColourDecision(int32_t dpi) {
+  DISTIN_CLBW d{};
+  d.colorRatio = 50;  // 0.5 % of the page in colour makes it a colour page
+  d.ignWidth = DecisionMargin(dpi);
+  d.backDistin = IMG_FLT_ON;  // tinted paper is not colour
+  return d;
+}
+
+DISTIN_BLANK BlankDecision(int32_t ratio, int32_t dpi) {
+  DISTIN_BLANK d{};
+  d.toBinKind = IMG_FLT_DISTIN_TOBIN_FTH;
+  d.threshold = 128;
+  d.ratio = uint16_t(std::clamp(ratio, 1, 500));
+  d.ignWidth = DecisionMargin(dpi);
+  return d;
+}
+
 bool GeometryWanted(const SheetFilters& f) {
   return f.deskew || f.crop || f.rotation != 0 || f.autoOrientation || f.borderRemoval || f.holeRemoval;
 }
@@ -158,12 +178,7 @@ int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank) {
   zoimg::PageImage copy = page;  // the descriptor wants a writable block
   HUX_IMG_INF inf = Describe(copy);
   HUX_IMG_FILTER_PARAM prm = NeutralRecord();
-  DISTIN_BLANK distin{};
-  distin.toBinKind = IMG_FLT_DISTIN_TOBIN_FTH;
-  distin.threshold = 128;
-  distin.ratio = uint16_t(std::clamp(ratio, 1, 500));
-  // What lies within 3 mm of the edge (a shadow, the backing) is not content.
-  distin.ignWidth = uint16_t(std::min<int32_t>(inf.imgDpiX * 30 / 254, 1000));
+  const DISTIN_BLANK distin = BlankDecision(ratio, int32_t(inf.imgDpiX));
   DISTIN_BLANK_RESULT result{};
   const int32_t rc = ImgFlt_Distin_Blank(&inf, &prm, &distin, &result);
   if (rc == 0) *blank = result.content == 0;
@@ -208,10 +223,7 @@ int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, boo
     HUX_IMG_FILTER_PARAM colour = GeometryRecord(f);
     HUX_IMG_FILTER_PARAM mono = GeometryRecord(f);
     AddBinarization(f, mono);
-    DISTIN_CLBW distin{};
-    distin.colorRatio = 50;  // 0.5 % of the page in colour makes it a colour page
-    distin.ignWidth = uint16_t(std::min<int32_t>(std::max(1, page.xDpi) * 30 / 254, 1000));
-    distin.backDistin = IMG_FLT_ON;  // tinted paper is not colour
+    const DISTIN_CLBW distin = ColourDecision(page.xDpi);
     DISTIN_CLBW_RESULT result{};
     HUX_IMG_INF inf = Describe(page);
     const int32_t rc = HUX_ImgFlt_Execute_With_Distin_CLBW(&inf, &mono, &colour, &distin, &result);
@@ -333,17 +345,10 @@ int32_t DuplexSheet::Filter(zoimg::PageImage&& side, int32_t sideIndex, Filtered
     images[1] = &inf;
   }
   HUX_IMG_FILTER_PARAM* prms[4] = {&prm_[0], &prm_[1], &prm_[2], &prm_[3]};
-  DISTIN_CLBW clbw{};
-  clbw.colorRatio = 50;
-  clbw.ignWidth = uint16_t(std::min<int32_t>(std::max(1, page.xDpi) * 30 / 254, 1000));
-  clbw.backDistin = IMG_FLT_ON;
+  const DISTIN_CLBW clbw = ColourDecision(page.xDpi);
   const bool decide = setting_.imageType == APL_IMAGE_COLOR && f.autoColor;
   const DISTIN_CLBW* clbws[2] = {decide ? &clbw : nullptr, decide ? &clbw : nullptr};
-  DISTIN_BLANK blank{};
-  blank.toBinKind = IMG_FLT_DISTIN_TOBIN_FTH;
-  blank.threshold = 128;
-  blank.ratio = uint16_t(std::clamp(f.blankRatio, 1, 500));
-  blank.ignWidth = clbw.ignWidth;
+  const DISTIN_BLANK blank = BlankDecision(f.blankRatio, page.xDpi);
   const DISTIN_BLANK* blanks[2] = {f.blankSkip ? &blank : nullptr, f.blankSkip ? &blank : nullptr};
   // The mark lies along the sheet's leading edge; a back side reads mirrored.
   RECOGNIZE_INFO recognize[2] = {{0, IMG_FLT_ANGLE_0, {}, 0}, {1, IMG_FLT_ANGLE_0, {}, 0}};
