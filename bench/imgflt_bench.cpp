@@ -36,6 +36,7 @@
 #include "geometry/geometry.h"
 #include "tone/mtf.h"
 #include "tone/tone.h"
+#include "bench_clock.h"
 
 namespace {
 
@@ -149,22 +150,6 @@ HUX_IMG_INF Describe(std::vector<uint8_t>& rows, uint8_t bits) {
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// CPU time of this thread: what the single-threaded work costs, whatever
-// else the machine is busy with.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// CPU time of the finished child processes so far.
-double ChildSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 // Average wall and CPU time of a shell command over a few runs; -1 if it
 // fails. ImageMagick is held to one thread, as ours runs on one.
 struct CommandTime {
@@ -172,10 +157,10 @@ struct CommandTime {
 };
 CommandTime TimeCommand(const std::string& command, int runs = 3) {
   const auto start = Clock::now();
-  const double cpu0 = ChildSeconds();
+  const double cpu0 = bench::ChildSeconds();
   for (int i = 0; i < runs; ++i)
     if (system(("MAGICK_THREAD_LIMIT=1 " + command + " >/dev/null 2>&1").c_str()) != 0) return {};
-  return {Seconds(start) / runs, (ChildSeconds() - cpu0) / runs};
+  return {Seconds(start) / runs, (bench::ChildSeconds() - cpu0) / runs};
 }
 
 // Times `op` (thread CPU time) on a fresh copy of the page each iteration
@@ -190,16 +175,16 @@ void SideBySide(benchmark::State& state, const Page& page, Op op, const std::str
   int64_t n = 0;
   for (auto _ : state) {
     work = page.rows;
-    const double c0 = ThreadSeconds();
+    const double c0 = bench::ThreadSeconds();
     std::memcpy(copy.data(), work.data(), copy.size());
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
-    copied += ThreadSeconds() - c0;
+    copied += bench::ThreadSeconds() - c0;
     work = page.rows;
     HUX_IMG_INF inf = Describe(work, page.bits);
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     op(inf);
-    const double t = ThreadSeconds() - start;
+    const double t = bench::ThreadSeconds() - start;
     state.SetIterationTime(t);
     total += t;
     ++n;

@@ -42,6 +42,7 @@
 #include "interface/image.h"
 #include "text_page.h"
 #include "tuning/orientation.h"
+#include "bench_clock.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kDpi = 300;
 
 uint32_t Stride(uint32_t w, uint32_t bits) { return (bits * w + 31) / 32 * 4; }
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double ChildSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
 
 struct Page {
   uint32_t width = 0, height = 0;
@@ -176,10 +164,10 @@ struct ToolTime {
 // Average wall and CPU time of a shell command; -1 when it fails.
 ToolTime TimeCommand(const std::string& command, int runs = 3) {
   const auto start = Clock::now();
-  const double cpu0 = ChildSeconds();
+  const double cpu0 = bench::ChildSeconds();
   for (int i = 0; i < runs; ++i)
     if (system(("OMP_THREAD_LIMIT=1 " + command + " >/dev/null 2>&1").c_str()) != 0) return {};
-  return {std::chrono::duration<double>(Clock::now() - start).count() / runs, (ChildSeconds() - cpu0) / runs};
+  return {std::chrono::duration<double>(Clock::now() - start).count() / runs, (bench::ChildSeconds() - cpu0) / runs};
 }
 
 std::string Unpaper(const Page& p, const std::string& options) {
@@ -198,9 +186,9 @@ void SideBySide(benchmark::State& state, const Page& page, Op op, const std::str
   for (auto _ : state) {
     work = page.rows;
     HUX_IMG_INF inf = Describe(work, page);
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     op(inf);
-    const double t = ThreadSeconds() - start;
+    const double t = bench::ThreadSeconds() - start;
     state.SetIterationTime(t);
     total += t;
     ++n;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "Hux_ImgFlt.h"
+#include "bench_clock.h"
 #include "bench_ratio.h"
 #include "cim/cim.h"
 #include "overlay/overlay.h"
@@ -51,25 +52,12 @@ uint32_t Hash(uint32_t x, uint32_t y) {
   return h ^ (h >> 16);
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double ChildSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 // CPU time of ImageMagick over a few runs, held to one thread; -1 if it fails.
 double ConvertSeconds(const std::string& args, int runs = 3) {
-  const double cpu0 = ChildSeconds();
+  const double cpu0 = bench::ChildSeconds();
   for (int i = 0; i < runs; ++i)
     if (system(("MAGICK_THREAD_LIMIT=1 convert " + args + " >/dev/null 2>&1").c_str()) != 0) return -1;
-  return (ChildSeconds() - cpu0) / runs;
+  return (bench::ChildSeconds() - cpu0) / runs;
 }
 
 HUX_IMG_INF Describe(std::vector<uint8_t>& rows, uint8_t bits, uint32_t w = kWidth, uint32_t h = kHeight) {
@@ -143,16 +131,16 @@ void OnForm(benchmark::State& state, Op op, const std::string& convertArgs) {
   int64_t n = 0;
   for (auto _ : state) {
     work = page.rows;
-    const double c0 = ThreadSeconds();
+    const double c0 = bench::ThreadSeconds();
     std::memcpy(copy.data(), work.data(), copy.size());
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
-    copied += ThreadSeconds() - c0;
+    copied += bench::ThreadSeconds() - c0;
     work = page.rows;
     HUX_IMG_INF inf = Describe(work, 24);
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     op(inf);
-    const double t = ThreadSeconds() - start;
+    const double t = bench::ThreadSeconds() - start;
     state.SetIterationTime(t);
     total += t;
     ++n;
@@ -252,9 +240,9 @@ void imgflt_MultiCrop4(benchmark::State& state) {
   for (auto _ : state) {
     HUX_IMG_INF inf = Describe(scan, 8);
     MULTI_CROP_INF info{};
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     ImgProGetMultiCropInf(&inf, &prm, &info);
-    const double t = ThreadSeconds() - start;
+    const double t = bench::ThreadSeconds() - start;
     found = info.count;
     ImgProDeleteMultiCropInf(&info);
     state.SetIterationTime(t);
@@ -308,7 +296,7 @@ void imgflt_Duplex(benchmark::State& state) {
     b = back;
     HUX_IMG_INF fi = Describe(f, 24), bi = Describe(b, 24);
     HUX_IMG_FILTER_PARAM p[4] = {base, base, base, base};
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     if (sequential) {
       for (auto [img, prm] : {std::pair{&fi, &p[0]}, std::pair{&bi, &p[2]}}) {
         HUX_ImgFlt_Execute(img, prm);
@@ -328,7 +316,7 @@ void imgflt_Duplex(benchmark::State& state) {
       images[1] = &bi;
       ImgFltExecutePluralFunc(images, prms, clbws, blanks, nullptr, nullptr, results, 0);
     }
-    const double t = ThreadSeconds() - start;
+    const double t = bench::ThreadSeconds() - start;
     state.SetIterationTime(t);
     total += t;
     ++n;

@@ -40,24 +40,12 @@
 #include "Hux_ImgFlt.h"
 #include "deskew/deskew.h"
 #include "real_scan_fixture.h"
+#include "bench_clock.h"
 
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 constexpr int kIterations = 3;
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double ChildSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
 
 struct Band {
   const char* name;
@@ -112,10 +100,10 @@ double ConvertSeconds(const imgflt::test::Scan& s) {
   const char* ext = s.inf.bitsPixel == 24 ? ".ppm" : s.inf.bitsPixel == 8 ? ".pgm" : ".pbm";
   double t = -1;
   if (WritePnm(s, dir + "in" + ext)) {
-    const double c0 = ChildSeconds();
+    const double c0 = bench::ChildSeconds();
     const std::string cmd = "MAGICK_THREAD_LIMIT=1 timeout 60 convert '" + dir + "in" + ext + "' -deskew 40% '" + dir + "out" +
                             ext + "' >/dev/null 2>&1";
-    if (system(cmd.c_str()) == 0) t = ChildSeconds() - c0;
+    if (system(cmd.c_str()) == 0) t = bench::ChildSeconds() - c0;
   }
   std::filesystem::remove_all(dir);
   return t;
@@ -143,21 +131,21 @@ void imgflt_ScanDeskewCrop(benchmark::State& state, uint8_t bits, uint32_t dpi, 
   HUX_IMG_FILTER_PARAM out{};
   std::vector<uint8_t> work;
   for (auto _ : state) {
-    const double c0 = ThreadSeconds();
+    const double c0 = bench::ThreadSeconds();
     std::memcpy(copyDst.data(), copySrc.data(), copyBytes);
     benchmark::DoNotOptimize(copyDst.data());
     benchmark::ClobberMemory();
-    copy = std::min(copy, ThreadSeconds() - c0);
+    copy = std::min(copy, bench::ThreadSeconds() - c0);
     work = scan.buffer;
     HUX_IMG_INF inf = scan.inf;
     inf.pOrgImg = work.data();
     HUX_IMG_FILTER_PARAM p = prm;
-    const double t0 = ThreadSeconds();
+    const double t0 = bench::ThreadSeconds();
     imgflt::deskew::ResetWorkingImage();
     imgflt::deskew::DeskewPage found;
     imgflt::deskew::DeskewStep(inf, p, false, true, &found);
     imgflt::deskew::CropStep(inf, p, found, false);
-    const double t = ThreadSeconds() - t0;
+    const double t = bench::ThreadSeconds() - t0;
     ours = std::min(ours, t);
     state.SetIterationTime(t);
     out = p;

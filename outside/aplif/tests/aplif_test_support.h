@@ -32,6 +32,21 @@ constexpr const char* kVirtualName = "Virtual Sheet Feeder";
 // The SANE test backend's device, which this test program enables for itself.
 constexpr const char* kSaneTestName = "Noname frontend-tester (test:0)";
 
+// The pages a scan announced, kept by RecordPage (the page callback is a
+// plain function): their event records and the files GetFileName named.
+inline std::vector<APLIF_PAGE_EVENT> g_events;
+inline std::vector<std::string> g_files;
+inline CAplIFData* g_data = nullptr;  // the object GetFileName is asked
+inline int32_t g_stopAfter = 0;       // > 0: that page is refused, which stops the scan
+
+inline int32_t RecordPage(const void* record) {
+  g_events.push_back(*static_cast<const APLIF_PAGE_EVENT*>(record));
+  char file[APLIF_FILE_NAME_SIZE] = {};
+  g_data->GetFileName(file, sizeof file);
+  g_files.push_back(file);
+  return g_stopAfter > 0 && int32_t(g_events.size()) >= g_stopAfter ? -1 : 0;
+}
+
 inline CAplIFData* Bound() {
   static std::unique_ptr<platform::DynamicLibrary> library = platform::DynamicLibrary::Load("BelvAplIF.so");
   if (!library) return nullptr;

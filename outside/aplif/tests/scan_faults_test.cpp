@@ -24,6 +24,10 @@
 #include "aplif_test_support.h"
 
 using aplif_test::AplIF;
+using aplif_test::g_data;
+using aplif_test::g_events;
+using aplif_test::g_files;
+using aplif_test::RecordPage;
 
 namespace {
 
@@ -47,18 +51,6 @@ class SaneConfig : public testing::Environment {
 };
 [[maybe_unused]] testing::Environment* const kSaneConfig = testing::AddGlobalTestEnvironment(new SaneConfig);
 
-std::vector<APLIF_PAGE_EVENT> g_events;
-std::vector<std::string> g_files;
-CAplIFData* g_data = nullptr;
-
-int32_t Record(const void* record) {
-  g_events.push_back(*static_cast<const APLIF_PAGE_EVENT*>(record));
-  char file[APLIF_FILE_NAME_SIZE] = {};
-  g_data->GetFileName(file, sizeof file);
-  g_files.push_back(file);
-  return 0;
-}
-
 class ScanFaults : public AplIF {
  protected:
   // One grey scan setting at 50 dpi; the pages go to out/doc.tif.
@@ -68,7 +60,7 @@ class ScanFaults : public AplIF {
     ASSERT_EQ(Init(), APLIF_OK);
     g_data = data;
     ASSERT_GT(data->GetScannerID(scanner.c_str()), 0) << scanner;
-    ASSERT_EQ(data->EntryEventFunc(&Record, 0), APLIF_OK);
+    ASSERT_EQ(data->EntryEventFunc(&RecordPage, 0), APLIF_OK);
     out = dir.File("out/");
     std::filesystem::create_directories(out);
     const EACH_FILETYPE types{0, 0, 0, 0};
@@ -177,7 +169,7 @@ TEST_F(ScanFaults, DISABLED_ChildEngineWithoutData) {
                          << "Resolution=100\nPaper=3\nAutoOrientation=1\n";
   ASSERT_EQ(Init(), APLIF_OK);
   g_data = data;
-  ASSERT_EQ(data->EntryEventFunc(&Record, 0), APLIF_OK);
+  ASSERT_EQ(data->EntryEventFunc(&RecordPage, 0), APLIF_OK);
   out = dir.File("out/");
   std::filesystem::create_directories(out);
   const EACH_FILETYPE types{0, 0, 0, 0};

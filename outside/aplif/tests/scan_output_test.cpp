@@ -19,20 +19,12 @@
 #include "aplif_test_support.h"
 
 using aplif_test::AplIF;
+using aplif_test::g_data;
+using aplif_test::g_events;
+using aplif_test::g_files;
+using aplif_test::RecordPage;
 
 namespace {
-
-std::vector<APLIF_PAGE_EVENT> g_events;
-std::vector<std::string> g_files;
-CAplIFData* g_data = nullptr;
-
-int32_t Record(const void* record) {
-  g_events.push_back(*static_cast<const APLIF_PAGE_EVENT*>(record));
-  char file[APLIF_FILE_NAME_SIZE] = {};
-  g_data->GetFileName(file, sizeof file);
-  g_files.push_back(file);
-  return 0;
-}
 
 // A grey sheet: white paper with a dark bar, or nothing at all.
 zoimg::PageImage Sheet(bool blank, int width = 400, int height = 560) {
@@ -81,7 +73,7 @@ class ScanOutput : public AplIF {
                           << jobLines;
     ASSERT_EQ(Init(), APLIF_OK);
     g_data = data;
-    ASSERT_EQ(data->EntryEventFunc(&Record, 0), APLIF_OK);
+    ASSERT_EQ(data->EntryEventFunc(&RecordPage, 0), APLIF_OK);
   }
 
   int32_t Scan(int32_t mode = 1, int32_t multi = 1, char* folder = nullptr, int32_t continueOption = 0) {

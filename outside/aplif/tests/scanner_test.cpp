@@ -12,6 +12,11 @@
 
 using aplif_test::AplIF;
 using aplif_test::kVirtualName;
+using aplif_test::g_data;
+using aplif_test::g_events;
+using aplif_test::g_files;
+using aplif_test::RecordPage;
+using aplif_test::g_stopAfter;
 
 TEST_F(AplIF, TheCurrentScannerIdLivesAtItsFixedOffset) {
   int32_t atOffset = 0;
@@ -68,21 +73,6 @@ TEST(AplIFHeader, ASlotTheLibraryLacksAnswersNotAvailable) {
   EXPECT_EQ(old.SetHelpPath(nullptr), APLIF_OK);  // within the table
   CAplIFData none{};
   EXPECT_EQ(none.GetScannerID(kVirtualName), APLIF_ERR_NOT_AVAILABLE);
-}
-
-// The pages a scan announced, for the callback (a plain function).
-std::vector<APLIF_PAGE_EVENT> g_events;
-std::vector<std::string> g_files;
-CAplIFData* g_data = nullptr;
-int32_t g_stopAfter = 0;
-
-int32_t RecordPage(const void* record) {
-  const auto* e = static_cast<const APLIF_PAGE_EVENT*>(record);
-  g_events.push_back(*e);
-  char file[APLIF_FILE_NAME_SIZE] = {};
-  g_data->GetFileName(file, sizeof file);
-  g_files.push_back(file);
-  return g_stopAfter > 0 && int32_t(g_events.size()) >= g_stopAfter ? -1 : 0;
 }
 
 TEST_F(AplIF, ScansTheFeederIntoTheNamedFilesAndAnnouncesEachPage) {
