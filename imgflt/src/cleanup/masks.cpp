@@ -14,32 +14,8 @@
 namespace imgflt::cleanup {
 namespace {
 
-constexpr std::array<uint8_t, 256> MakeBitReverse() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b)
-      if (i & (1u << b)) r |= 0x80u >> b;
-    t[i] = static_cast<uint8_t>(r);
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> kBitReverse = MakeBitReverse();
-
-// Writes `width` mask bits from pixel `x` on: bit i set when dark(x + i).
-template <typename Dark>
-void PackRow(uint8_t* dst, uint32_t width, Dark dark, uint32_t i = 0) noexcept {
-  for (; i + 8 <= width; i += 8) {
-    uint32_t b = 0;
-    for (uint32_t k = 0; k < 8; ++k) b = (b << 1) | (dark(i + k) ? 1u : 0u);
-    dst[i >> 3] = static_cast<uint8_t>(b);
-  }
-  if (i < width) {
-    uint32_t b = 0, k = 0;
-    for (; i < width; ++i, ++k) b = (b << 1) | (dark(i) ? 1u : 0u);
-    dst[(width - 1) >> 3] = static_cast<uint8_t>(b << (8 - k));
-  }
-}
+using deskew::bits::kBitReverse;
+using deskew::bits::PackRow;
 
 #if defined(__SSE2__)
 // Bit j set where byte j of the 16 at p is at or below b.

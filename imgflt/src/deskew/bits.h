@@ -1,14 +1,45 @@
 // Second private header of the deskew family (bit-row helpers shared by
-// its .cpp files and the clean-up family's): bit tests, run search and run
-// filling and clearing on 1-bit rows, most significant bit first.
+// its .cpp files and the clean-up and geometry families'): bit tests, run
+// search, run filling and clearing, packing and bit reversal on 1-bit rows,
+// most significant bit first.
 #ifndef IMGFLT_DESKEW_BITS_H
 #define IMGFLT_DESKEW_BITS_H
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace imgflt::deskew::bits {
+
+constexpr std::array<uint8_t, 256> MakeBitReverse() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = 0;
+    for (unsigned b = 0; b < 8; ++b)
+      if (i & (1u << b)) r |= 0x80u >> b;
+    t[i] = static_cast<uint8_t>(r);
+  }
+  return t;
+}
+// Each byte with its bits in the opposite order.
+inline constexpr std::array<uint8_t, 256> kBitReverse = MakeBitReverse();
+
+// Writes `width` bits of a row from pixel `i` on (i a multiple of 8): bit x
+// set when on(x); the last byte's unused bits clear.
+template <typename On>
+void PackRow(uint8_t* dst, uint32_t width, On on, uint32_t i = 0) noexcept {
+  for (; i + 8 <= width; i += 8) {
+    uint32_t b = 0;
+    for (uint32_t k = 0; k < 8; ++k) b = (b << 1) | (on(i + k) ? 1u : 0u);
+    dst[i >> 3] = static_cast<uint8_t>(b);
+  }
+  if (i < width) {
+    uint32_t b = 0, k = 0;
+    for (; i < width; ++i, ++k) b = (b << 1) | (on(i) ? 1u : 0u);
+    dst[(width - 1) >> 3] = static_cast<uint8_t>(b << (8 - k));
+  }
+}
 
 inline bool Test(const uint8_t* row, int32_t x) noexcept { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 

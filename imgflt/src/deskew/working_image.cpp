@@ -21,40 +21,15 @@
 namespace imgflt::deskew {
 namespace {
 
+using deskew::bits::kBitReverse;
+using deskew::bits::PackRow;
+
 constexpr int32_t kRowGapTenths = 15;     // 1.5 mm: longest clear run closed in rows
 constexpr int32_t kColumnGapTenths = 10;  // 1 mm: longest clear run closed in columns
 constexpr int32_t kEdgeBandTenths = 40;   // 4 mm: depth of the top and bottom bands
 constexpr int32_t kSpeckTenths = 5;       // 0.5 mm: largest clear speck removed
 
-// Writes one working row from pixel `i` on: bit i is set when `backing(i)`
-// holds (i a multiple of 8).
-template <typename Backing>
-void PackRow(uint8_t* dst, uint32_t w, Backing backing, uint32_t i = 0) noexcept {
-  for (; i + 8 <= w; i += 8) {
-    uint32_t b = 0;
-    for (uint32_t k = 0; k < 8; ++k) b = (b << 1) | (backing(i + k) ? 1u : 0u);
-    dst[i >> 3] = static_cast<uint8_t>(b);
-  }
-  if (i < w) {
-    uint32_t b = 0, k = 0;
-    for (; i < w; ++i, ++k) b = (b << 1) | (backing(i) ? 1u : 0u);
-    dst[(w - 1) >> 3] = static_cast<uint8_t>(b << (8 - k));
-  }
-}
-
 #if defined(__SSE2__)
-constexpr std::array<uint8_t, 256> MakeBitReverse() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b)
-      if (i & (1u << b)) r |= 0x80u >> b;
-    t[i] = static_cast<uint8_t>(r);
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> kBitReverse = MakeBitReverse();
-
 // Bit j set where byte j of the 16 at p is at or below b.
 inline uint32_t DarkBytes(const uint8_t* p, __m128i b) noexcept {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -8,22 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "deskew/bits.h"
 #include "geometry/geometry.h"
 
 namespace imgflt::geometry {
 namespace {
 
-constexpr std::array<uint8_t, 256> MakeBitReverse() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b)
-      if (i & (1u << b)) r |= 0x80u >> b;
-    t[i] = static_cast<uint8_t>(r);
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> kBitReverse = MakeBitReverse();
+using deskew::bits::kBitReverse;
 
 // Shifts n bytes left by `bits` (1 ... 7) across byte borders, zeros in.
 void ShiftLeft(uint8_t* p, size_t n, unsigned bits) noexcept {
