@@ -53,6 +53,18 @@ struct Engine {
   CheckLocaleFn checkLocale = nullptr;
   SetCharClassFn setCharClass = nullptr;
   std::optional<uint32_t> session;  // the locale of the open session
+
+  Engine() = default;
+  Engine(Engine&&) = default;
+  Engine& operator=(Engine&&) = default;
+  // When the process ends with a session open, the engine gets to close it
+  // (and give back what it holds) before it is unloaded.
+  ~Engine() {
+    if (session && library && terminatePostProc && terminateCharRecog) {
+      terminatePostProc();
+      terminateCharRecog();
+    }
+  }
 };
 
 Engine& TheEngine() noexcept {
