@@ -142,6 +142,230 @@ inline void PackBytes(const uint8_t* ones, uint32_t width, uint8_t* out) noexcep
   }
 }
 
+// Adds the pixel pairs (2j, 2j + 1) of row `in` to the pair sums and takes
+// those of row `out` away (either may be null), values below the clamp
+// counted as the clamp. A pair is loaded as one 16-bit value: which byte
+// is which does not matter to its sum.
+IMGFLT_VECTOR_CLONES void SlidePairs(uint16_t* __restrict pairs, uint32_t n, const uint8_t* in, const uint8_t* out,
+                                     uint8_t clamp) noexcept {
+  const uint16_t cl = clamp;
+  auto two = [cl](const uint8_t* row, uint32_t j) IMGFLT_ALWAYS_INLINE {
+    uint16_t v;
+    std::memcpy(&v, row + 2 * size_t{j}, 2);
+    return static_cast<uint16_t>(std::max<uint16_t>(v & 255, cl) + std::max<uint16_t>(v >> 8, cl));
+  };
+  if (in != nullptr && out != nullptr) {
+    for (uint32_t j = 0; j < n; ++j) pairs[j] = static_cast<uint16_t>(pairs[j] + two(in, j) - two(out, j));
+  } else if (in != nullptr) {
+    for (uint32_t j = 0; j < n; ++j) pairs[j] = static_cast<uint16_t>(pairs[j] + two(in, j));
+  } else if (out != nullptr) {
+    for (uint32_t j = 0; j < n; ++j) pairs[j] = static_cast<uint16_t>(pairs[j] - two(out, j));
+  }
+}
+
+// Sums of eight pairs from each pair k < windows (pairs k ... k + 7), as
+// two quads of two doubles.
+IMGFLT_VECTOR_CLONES void WindowSums(const uint16_t* __restrict pairs, uint32_t pairCount, uint32_t windows,
+                                     uint16_t* __restrict quads, uint16_t* __restrict sums) noexcept {
+  for (size_t j = 0; j + 1 < pairCount; ++j) quads[j] = static_cast<uint16_t>(pairs[j] + pairs[j + 1]);
+  for (size_t j = 0; j + 3 < pairCount; ++j) quads[j] = static_cast<uint16_t>(quads[j] + quads[j + 2]);
+  for (size_t k = 0; k < windows; ++k) sums[k] = static_cast<uint16_t>(quads[k] + quads[k + 4]);
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define IMGFLT_BYTE_VECTORS 1
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+#endif
+
+// Bits of s[x] <= limit[x] for n pixels, eight a byte, the first in the
+// high bit; the bits past n in the last byte are 0.
+IMGFLT_VECTOR_CLONES void PackAtMost(const uint8_t* s, const uint8_t* limit, uint32_t n, uint8_t* out) noexcept {
+  uint32_t x = 0;
+#ifdef IMGFLT_BYTE_VECTORS
+  // 32 pixels at a time: each 0/-1 comparison byte keeps the bit of its
+  // place in its group of eight, the eight bytes of a group are ORed into
+  // one by shifts into the group's low-order byte (the bits are
+  // distinct), and that byte is kept.
+  const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
+                         0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
+  for (; x + 32 <= n; x += 32) {
+    Bytes32 a, l;
+    std::memcpy(&a, s + x, 32);
+    std::memcpy(&l, limit + x, 32);
+    Words4 v = reinterpret_cast<Words4>(reinterpret_cast<Bytes32>(a <= l) & place);
+    v |= v >> 32;
+    v |= v >> 16;
+    v |= v >> 8;
+    const Bytes32 r = reinterpret_cast<Bytes32>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+      const Bytes4 packed = __builtin_shufflevector(r, r, 0, 8, 16, 24);
+      std::memcpy(out + x / 8, &packed, 4);
+    } else {
+      const Bytes4 packed = __builtin_shufflevector(r, r, 7, 15, 23, 31);
+      std::memcpy(out + x / 8, &packed, 4);
+    }
+  }
+#endif
+  for (; x < n; x += 8) {
+    uint32_t byte = 0;
+    for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (x + k < n && s[x + k] <= limit[x + k] ? 1u : 0u);
+    out[x >> 3] = static_cast<uint8_t>(byte);
+  }
+}
+
+// Pixels of s at or below their limit.
+IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* s, const uint8_t* limit, uint32_t n) noexcept {
+  // 16-bit partial counts: four times as many pixels per instruction.
+  uint32_t count = 0;
+  for (uint32_t x = 0; x < n;) {
+    const uint32_t end = x + std::min<uint32_t>(n - x, UINT16_MAX);
+    uint16_t part = 0;
+    for (; x < end; ++x) part = static_cast<uint16_t>(part + (s[x] <= limit[x] ? 1 : 0));
+    count += part;
+  }
+  return count;
+}
+
+// The dynamic threshold of a grey view one row at a time: for each row,
+// the last value that is black at each column (a pixel is black when it is
+// at or below its column's limit). Rows are taken in order 0, 1, 2, ...
+// Whole windows are summed from running sums of column pairs, updated
+// straight from the entering and leaving rows; the columns near the left
+// and right edges, whose windows are clipped, keep running sums of their
+// own.
+class DthLimits {
+ public:
+  // 0; 6 when the sums cannot be allocated. The white limit must be above 0.
+  int32_t Open(const ImageView& grey, const DthSettings& st) noexcept {
+    grey_ = grey;
+    clamp_ = st.clamp;
+    white_ = st.whiteLimit;
+    const uint32_t w = grey.width;
+    try {
+      columns_.assign(size_t{w} + 1, 0);
+      pairs_.assign(size_t{w} / 2 + 8, 0);
+      quads_.assign(size_t{w} / 2 + 8, 0);
+      windows_.assign(size_t{w} / 2 + 8, 0);
+      limits_.assign(size_t{w} / 2 + 8, 0);
+    } catch (...) {
+      return IMG_FLT_ERR_DTH;
+    }
+    last_ = LastBlack(white_);
+    innerEnd_ = w >= 2 * kDthHalf - 1 ? w - (kDthHalf - 1) : kDthHalf;
+    windowCount_ = innerEnd_ > kDthHalf ? (innerEnd_ - kDthHalf + 1) / 2 : 0;
+    leftEnd_ = std::min(w, kEdgeColumns);
+    rightBegin_ = std::max(leftEnd_, w >= kEdgeColumns ? w - kEdgeColumns : 0);
+    for (uint32_t r = 0; r < kDthHalf - 1 && r < grey.height; ++r) Slide(grey.Row(r), nullptr);
+    return 0;
+  }
+
+  // The limits of row y, one byte per column.
+  const uint8_t* Row(uint32_t y) noexcept {
+    const uint32_t w = grey_.width, h = grey_.height;
+    // Row y + 7 comes in, row y - 9 goes out.
+    Slide(y + kDthHalf - 1 < h ? grey_.Row(y + kDthHalf - 1) : nullptr,
+          y >= kDthHalf + 1 ? grey_.Row(y - kDthHalf - 1) : nullptr);
+    const uint32_t top = y >= kDthHalf ? y - kDthHalf : 0;
+    const uint32_t rows = std::min(h - 1, y + kDthHalf - 1) - top + 1;
+    uint8_t* L = reinterpret_cast<uint8_t*>(limits_.data());
+    const uint32_t pairCount = w / 2;
+    if (windowCount_ != 0) {
+      // Window k (of even column 2k + 8) is pairs k ... k + 7, summed as
+      // two quads of two doubles.
+      uint16_t* W = windows_.data();
+      WindowSums(pairs_.data(), pairCount, windowCount_, quads_.data(), W);
+      // Interior: the mean of each even column serves the odd one after it
+      // (an odd column past the interior is redone as an edge below).
+      if (rows == 2 * kDthHalf) {
+        WholeWindowLimits(W, windowCount_, white_, limits_.data() + kDthHalf / 2);
+      } else {
+        SpreadLimits(W, windowCount_, rows * 2 * kDthHalf, last_.data(), L + kDthHalf);
+      }
+    }
+    // Clipped windows: [0, x + 7] on the left, [x - 8, w - 1] on the right,
+    // each a running sum.
+    const uint32_t* c = columns_.data();
+    const uint32_t leftCount = std::min(kDthHalf, w);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < std::min(kDthHalf - 1, w); ++i) sum += c[i];
+    for (uint32_t x = 0; x < leftCount; ++x) {
+      if (x + kDthHalf - 1 < w) sum += c[x + kDthHalf - 1];
+      L[x] = last_[Mean(sum, rows * (std::min(w - 1, x + kDthHalf - 1) + 1))];
+    }
+    const uint32_t rightStart = std::max(innerEnd_, kDthHalf);
+    if (rightStart < w) {
+      sum = 0;
+      for (uint32_t i = rightStart - kDthHalf; i < w; ++i) sum += c[i];
+      for (uint32_t x = rightStart; x < w; ++x) {
+        L[x] = last_[Mean(sum, rows * (w - x + kDthHalf))];
+        sum -= c[x - kDthHalf];
+      }
+    }
+    return L;
+  }
+
+ private:
+  // Columns whose clipped windows are summed one by one, at each side.
+  static constexpr uint32_t kEdgeColumns = 2 * kDthHalf;
+
+  // min(255, sum / area) for area 1 ... 256 and a sum of at most 65280:
+  // multiplication by a reciprocal rounded up, exact in that range.
+  static uint32_t Mean(uint32_t sum, uint32_t area) noexcept {
+    return std::min<uint32_t>(255, static_cast<uint32_t>((uint64_t{sum} * kReciprocals[area]) >> 32));
+  }
+  static constexpr std::array<uint64_t, 257> kReciprocals = [] {
+    std::array<uint64_t, 257> r{};
+    for (uint64_t d = 1; d <= 256; ++d) r[d] = (uint64_t{1} << 32) / d + 1;
+    return r;
+  }();
+
+  // Adds row `in` and removes row `out` (each may be null), values below
+  // the clamp counted as the clamp.
+  void Slide(const uint8_t* in, const uint8_t* out) noexcept {
+    SlidePairs(pairs_.data(), grey_.width / 2, in, out, clamp_);
+    uint32_t* c = columns_.data();
+    auto column = [&](uint32_t x) {
+      if (in != nullptr) c[x] += std::max(in[x], clamp_);
+      if (out != nullptr) c[x] -= std::max(out[x], clamp_);
+    };
+    for (uint32_t x = 0; x < leftEnd_; ++x) column(x);
+    for (uint32_t x = rightBegin_; x < grey_.width; ++x) column(x);
+  }
+
+  ImageView grey_;
+  uint8_t clamp_ = 0;
+  uint16_t white_ = 0;
+  uint32_t innerEnd_ = 0, windowCount_ = 0, leftEnd_ = 0, rightBegin_ = 0;
+  std::array<uint8_t, 256> last_{};
+  std::vector<uint32_t> columns_;                 // only the edge columns are kept
+  std::vector<uint16_t> pairs_, quads_, windows_;  // every sum fits 16 bits
+  std::vector<uint16_t> limits_;                   // a byte per column, written in pairs
+};
+
+// A 4-bit view read as 16 x nibble, widened once into `wide`; an 8-bit
+// view as it is. 0 or 6.
+int32_t GreyOf(const ImageView& src, std::vector<uint8_t>& wide, ImageView* grey) noexcept {
+  *grey = src;
+  if (src.bitsPixel != 4) return 0;
+  const uint32_t w = src.width, h = src.height;
+  try {
+    wide.assign(size_t{w} * h, 0);
+  } catch (...) {
+    return IMG_FLT_ERR_DTH;
+  }
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = wide.data() + size_t{y} * w;
+    for (uint32_t x = 0; x < w; ++x) d[x] = static_cast<uint8_t>(16 * ((x & 1) ? (s[x >> 1] & 15u) : (s[x >> 1] >> 4)));
+  }
+  grey->data = wide.data();
+  grey->stride = w;
+  grey->bitsPixel = 8;
+  return 0;
+}
+
 constexpr uint32_t kThresholdChunk = 1024;  // pixels, a multiple of 8
 
 // 1 where 299 R + 587 G + 114 B <= limit, for n pixels with the outer
@@ -317,106 +541,35 @@ void Dither(const ImageView& src, const Matrix& m, const ImageView& dst) noexcep
   }
 }
 
-IMGFLT_VECTOR_CLONES int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const ImageView& dst) noexcept {
-  const uint32_t w = src.width, h = src.height;
+int32_t DynamicThreshold(const ImageView& src, const DthSettings& st, const ImageView& dst) noexcept {
+  const uint32_t h = src.height;
   if (h < kDthMinRows) return IMG_FLT_ERR_MEMORY;
-  // A 4-bit source is read as 16 x nibble; it is widened once.
-  std::vector<uint8_t> wide;
-  // Every running sum fits 16 bits (a window is at most 16 x 16 x 255), so
-  // the row loops below run eight or more columns per instruction.
-  std::vector<uint16_t> columns, pairs, quads, windows;
-  std::vector<uint16_t> limits;  // a byte per column, written in pairs
-  std::vector<uint8_t> black;
-  const size_t half = size_t{w} / 2 + 8;
-  try {
-    columns.assign(size_t{w} + 1, 0);
-    pairs.assign(half, 0);
-    quads.assign(half, 0);
-    windows.assign(half, 0);
-    limits.assign(size_t{w} / 2 + 8, 0);
-    black.assign(size_t{w} + 8, 0);
-    if (src.bitsPixel == 4) wide.assign(size_t{w} * h, 0);
-  } catch (...) {
-    return IMG_FLT_ERR_DTH;
-  }
-  ImageView grey = src;
-  if (src.bitsPixel == 4) {
-    for (uint32_t y = 0; y < h; ++y) {
-      const uint8_t* s = src.Row(y);
-      uint8_t* d = wide.data() + size_t{y} * w;
-      for (uint32_t x = 0; x < w; ++x) d[x] = static_cast<uint8_t>(16 * ((x & 1) ? (s[x >> 1] & 15u) : (s[x >> 1] >> 4)));
-    }
-    grey.data = wide.data();
-    grey.stride = w;
-    grey.bitsPixel = 8;
-  }
-  const uint8_t clampValue = st.clamp;
-  uint16_t* c = columns.data();
-  for (uint32_t r = 0; r < kDthHalf - 1 && r < h; ++r) {
-    const uint8_t* s = grey.Row(r);
-    for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(s[x], clampValue));
-  }
-  // Columns whose window is whole across: x - 8 >= 0 and x + 7 < w.
-  const uint32_t innerBegin = kDthHalf;
-  const uint32_t innerEnd = w >= 2 * kDthHalf - 1 ? w - (kDthHalf - 1) : kDthHalf;  // exclusive
-  // Pairs of columns 2j, 2j + 1; window k (of even column 2k + 8) is pairs
-  // k ... k + 7, summed as two quads of two doubles.
-  const uint32_t pairCount = w / 2;
-  const uint32_t windowCount = innerEnd > innerBegin ? (innerEnd - innerBegin + 1) / 2 : 0;
-  uint16_t* P = pairs.data();
-  uint16_t* Q = quads.data();
-  uint16_t* W = windows.data();
-  uint8_t* L = reinterpret_cast<uint8_t*>(limits.data());
-  uint8_t* b = black.data();
   if (st.whiteLimit == 0) {  // nothing is below the limit
     for (uint32_t y = 0; y < h; ++y) std::memset(dst.Row(y), 0, dst.UsedRowBytes());
     return 0;
   }
-  const std::array<uint8_t, 256> last = LastBlack(st.whiteLimit);
-  for (uint32_t y = 0; y < h; ++y) {
-    // Slide the column sums: row y + 7 comes in, row y - 9 goes out.
-    const bool in = y + kDthHalf - 1 < h, out = y >= kDthHalf + 1;
-    if (in && out) {
-      const uint8_t* a = grey.Row(y + kDthHalf - 1);
-      const uint8_t* r = grey.Row(y - kDthHalf - 1);
-      for (uint32_t x = 0; x < w; ++x)
-        c[x] = static_cast<uint16_t>(c[x] + std::max(a[x], clampValue) - std::max(r[x], clampValue));
-    } else if (in) {
-      const uint8_t* a = grey.Row(y + kDthHalf - 1);
-      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] + std::max(a[x], clampValue));
-    } else if (out) {
-      const uint8_t* r = grey.Row(y - kDthHalf - 1);
-      for (uint32_t x = 0; x < w; ++x) c[x] = static_cast<uint16_t>(c[x] - std::max(r[x], clampValue));
-    }
-    const uint32_t top = y >= kDthHalf ? y - kDthHalf : 0;
-    const uint32_t bottom = std::min(h - 1, y + kDthHalf - 1);
-    const uint32_t rows = bottom - top + 1;
-    if (windowCount != 0) {
-      for (uint32_t j = 0; j < pairCount; ++j) P[j] = static_cast<uint16_t>(c[2 * j] + c[2 * j + 1]);
-      for (uint32_t j = 0; j + 1 < pairCount; ++j) Q[j] = static_cast<uint16_t>(P[j] + P[j + 1]);
-      for (uint32_t j = 0; j + 3 < pairCount; ++j) Q[j] = static_cast<uint16_t>(Q[j] + Q[j + 2]);
-      for (uint32_t k = 0; k < windowCount; ++k) W[k] = static_cast<uint16_t>(Q[k] + Q[k + 4]);
-      // Interior: the mean of each even column serves the odd one after it
-      // (an odd column past the interior is redone as an edge below).
-      if (rows == 2 * kDthHalf) {
-        WholeWindowLimits(W, windowCount, static_cast<uint16_t>(st.whiteLimit), limits.data() + innerBegin / 2);
-      } else {
-        SpreadLimits(W, windowCount, rows * 2 * kDthHalf, last.data(), L + innerBegin);
-      }
-    }
-    auto edge = [&](uint32_t x) {
-      const uint32_t left = x >= kDthHalf ? x - kDthHalf : 0;
-      const uint32_t right = std::min(w - 1, x + kDthHalf - 1);
-      uint32_t sum = 0;
-      for (uint32_t i = left; i <= right; ++i) sum += c[i];
-      L[x] = last[std::min<uint32_t>(255, sum / (rows * (right - left + 1)))];
-    };
-    for (uint32_t x = 0; x < std::min(innerBegin, w); ++x) edge(x);
-    for (uint32_t x = std::max(innerEnd, innerBegin); x < w; ++x) edge(x);
-    const uint8_t* s = grey.Row(y);
-    for (uint32_t x = 0; x < w; ++x) b[x] = s[x] <= L[x] ? 1 : 0;
-    // The bits past the width come from the zeroed tail of `black`.
-    PackBytes(b, w, dst.Row(y));
+  std::vector<uint8_t> wide;
+  ImageView grey;
+  if (int32_t rc = GreyOf(src, wide, &grey); rc != 0) return rc;
+  DthLimits limits;
+  if (int32_t rc = limits.Open(grey, st); rc != 0) return rc;
+  for (uint32_t y = 0; y < h; ++y) PackAtMost(grey.Row(y), limits.Row(y), grey.width, dst.Row(y));
+  return 0;
+}
+
+int32_t DynamicThresholdCount(const ImageView& src, const DthSettings& st, uint32_t x0, uint32_t x1, uint32_t y0,
+                              uint32_t y1, uint64_t* black) noexcept {
+  *black = 0;
+  if (src.height < kDthMinRows) return IMG_FLT_ERR_MEMORY;
+  if (st.whiteLimit == 0 || x0 >= x1) return 0;
+  std::vector<uint8_t> wide;
+  ImageView grey;
+  if (int32_t rc = GreyOf(src, wide, &grey); rc != 0) return rc;
+  DthLimits limits;
+  if (int32_t rc = limits.Open(grey, st); rc != 0) return rc;
+  for (uint32_t y = 0; y < std::min(y1, src.height); ++y) {
+    const uint8_t* L = limits.Row(y);  // every row, for the running sums
+    if (y >= y0) *black += CountAtMost(grey.Row(y) + x0, L + x0, x1 - x0);
   }
   return 0;
 }

@@ -242,16 +242,20 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
   if (v.bitsPixel != 1) {
     if (v.bitsPixel != 4 && v.bitsPixel != 8 && v.bitsPixel != 24) return IMG_FLT_ERR_UNSUPPORTED;
     if (kind == IMG_FLT_DISTIN_TOBIN_DTH) {
+      // Only the count is wanted: the decisions are counted as they are
+      // made, without a 1-bit copy.
       const uint8_t level = linear ? kBlankDthLevelLinear : kBlankDthLevel;
-      if (int32_t rc = binarize::DynamicThresholdCopy(source, binarize::DthFor(level, nullptr), &bits); rc != 0)
+      uint64_t black = 0;
+      if (int32_t rc = binarize::DynamicThresholdCount(source, binarize::DthFor(level, nullptr), x0, x1, y0, y1, &black);
+          rc != 0)
         return rc;
-    } else {
-      ImageView f = v;
-      f.bitsPixel = 1;
-      bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height);
-      if (!bits) return IMG_FLT_ERR_MEMORY;
-      binarize::Threshold(source, threshold, bits.View());
+      return decide(black);
     }
+    ImageView f = v;
+    f.bitsPixel = 1;
+    bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height);
+    if (!bits) return IMG_FLT_ERR_MEMORY;
+    binarize::Threshold(source, threshold, bits.View());
     binary = bits.View();
   }
 
