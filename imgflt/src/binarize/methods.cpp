@@ -112,17 +112,41 @@ void SpreadLimits(const uint16_t* windows, uint32_t count, uint32_t area, const 
 // above the floor, the values under the floor are black up to the white
 // limit, and those above it up to N = ceil((white m - m / 2) / 255); m = 0
 // makes every value black. Equal to LastBlack for every mean and white
-// limit 1 ... 255. Each limit is stored to both columns as one 16-bit value.
-IMGFLT_VECTOR_CLONES void WholeWindowLimits(const uint16_t* __restrict windows, uint32_t count, uint16_t white,
+// limit 1 ... 255. Window k is quads k and k + 4; each limit is stored to
+// both columns as one 16-bit value.
+IMGFLT_VECTOR_CLONES void WholeWindowLimits(const uint16_t* __restrict quads, uint32_t count, uint16_t white,
                                             uint16_t* __restrict pairs) noexcept {
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint16_t m = static_cast<uint16_t>(windows[k] >> 8);
+  for (size_t k = 0; k < count; ++k) {
+    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(quads[k] + quads[k + 4]) >> 8);
     const uint16_t floorEnd = static_cast<uint16_t>(static_cast<uint16_t>(kDthFloorPercent * m + 50) / 100);
     const uint16_t above = static_cast<uint16_t>(static_cast<uint16_t>(white * m - m / 2 + 254) / 255);
     const uint16_t black = floorEnd >= white ? white : std::max(floorEnd, above);
     const uint16_t last = static_cast<uint16_t>(m == 0 ? 255 : black - 1);
     pairs[k] = static_cast<uint16_t>(last * 0x0101u);
   }
+}
+
+// The last black value under mean m when it is N - 1 alone: m = 0 gives
+// N = 0 and, as a byte, 255.
+inline uint16_t NormalizedLast(uint16_t m, uint16_t white) noexcept {
+  return static_cast<uint16_t>(static_cast<uint16_t>(white * m - m / 2 + 254) / 255 - 1);
+}
+
+// WholeWindowLimits for a white limit whose limits are all NormalizedLast
+// (every built-in level: the floor never decides, see UsesNormalizedLimits).
+IMGFLT_VECTOR_CLONES void NormalizedWindowLimits(const uint16_t* __restrict quads, uint32_t count, uint16_t white,
+                                                 uint16_t* __restrict pairs) noexcept {
+  for (size_t k = 0; k < count; ++k) {
+    const uint16_t last = NormalizedLast(static_cast<uint16_t>(static_cast<uint16_t>(quads[k] + quads[k + 4]) >> 8), white);
+    pairs[k] = static_cast<uint16_t>(last | last << 8);
+  }
+}
+
+// Whether the limits of `white` are NormalizedLast for every mean.
+bool UsesNormalizedLimits(const std::array<uint8_t, 256>& last, uint16_t white) noexcept {
+  for (uint16_t m = 0; m < 256; ++m)
+    if (static_cast<uint8_t>(NormalizedLast(m, white)) != last[m]) return false;
+  return true;
 }
 
 // Packs 0/1 bytes, eight a byte, the first one in the high bit; reads
@@ -163,13 +187,11 @@ IMGFLT_VECTOR_CLONES void SlidePairs(uint16_t* __restrict pairs, uint32_t n, con
   }
 }
 
-// Sums of eight pairs from each pair k < windows (pairs k ... k + 7), as
-// two quads of two doubles.
-IMGFLT_VECTOR_CLONES void WindowSums(const uint16_t* __restrict pairs, uint32_t pairCount, uint32_t windows,
-                                     uint16_t* __restrict quads, uint16_t* __restrict sums) noexcept {
+// Sums of four pairs from each pair j (pairs j ... j + 3), as two doubles.
+IMGFLT_VECTOR_CLONES void QuadSums(const uint16_t* __restrict pairs, uint32_t pairCount,
+                                   uint16_t* __restrict quads) noexcept {
   for (size_t j = 0; j + 1 < pairCount; ++j) quads[j] = static_cast<uint16_t>(pairs[j] + pairs[j + 1]);
   for (size_t j = 0; j + 3 < pairCount; ++j) quads[j] = static_cast<uint16_t>(quads[j] + quads[j + 2]);
-  for (size_t k = 0; k < windows; ++k) sums[k] = static_cast<uint16_t>(quads[k] + quads[k + 4]);
 }
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -253,6 +275,7 @@ class DthLimits {
       return IMG_FLT_ERR_DTH;
     }
     last_ = LastBlack(white_);
+    normalized_ = UsesNormalizedLimits(last_, white_);
     innerEnd_ = w >= 2 * kDthHalf - 1 ? w - (kDthHalf - 1) : kDthHalf;
     windowCount_ = innerEnd_ > kDthHalf ? (innerEnd_ - kDthHalf + 1) / 2 : 0;
     leftEnd_ = std::min(w, kEdgeColumns);
@@ -274,13 +297,17 @@ class DthLimits {
     if (windowCount_ != 0) {
       // Window k (of even column 2k + 8) is pairs k ... k + 7, summed as
       // two quads of two doubles.
-      uint16_t* W = windows_.data();
-      WindowSums(pairs_.data(), pairCount, windowCount_, quads_.data(), W);
+      const uint16_t* Q = quads_.data();
+      QuadSums(pairs_.data(), pairCount, quads_.data());
       // Interior: the mean of each even column serves the odd one after it
       // (an odd column past the interior is redone as an edge below).
-      if (rows == 2 * kDthHalf) {
-        WholeWindowLimits(W, windowCount_, white_, limits_.data() + kDthHalf / 2);
+      if (rows == 2 * kDthHalf && normalized_) {
+        NormalizedWindowLimits(Q, windowCount_, white_, limits_.data() + kDthHalf / 2);
+      } else if (rows == 2 * kDthHalf) {
+        WholeWindowLimits(Q, windowCount_, white_, limits_.data() + kDthHalf / 2);
       } else {
+        uint16_t* W = windows_.data();
+        for (uint32_t k = 0; k < windowCount_; ++k) W[k] = static_cast<uint16_t>(Q[k] + Q[k + 4]);
         SpreadLimits(W, windowCount_, rows * 2 * kDthHalf, last_.data(), L + kDthHalf);
       }
     }
@@ -337,6 +364,7 @@ class DthLimits {
   ImageView grey_;
   uint8_t clamp_ = 0;
   uint16_t white_ = 0;
+  bool normalized_ = false;  // see UsesNormalizedLimits
   uint32_t innerEnd_ = 0, windowCount_ = 0, leftEnd_ = 0, rightBegin_ = 0;
   std::array<uint8_t, 256> last_{};
   std::vector<uint32_t> columns_;                 // only the edge columns are kept
