@@ -64,8 +64,9 @@ void MapGray(const ImageView& image, const Curve& curve) noexcept;
 
 // Luminance of one 24-bit pixel: (5016387 R + 9848225 G + 1912602 B +
 // 2^23) >> 24, R and B by the colour order.
+inline constexpr uint32_t kLumaRed = 5016387u, kLumaGreen = 9848225u, kLumaBlue = 1912602u;
 inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) noexcept {
-  return static_cast<uint8_t>((5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 24);
+  return static_cast<uint8_t>((kLumaRed * r + kLumaGreen * g + kLumaBlue * b + (1u << 23)) >> 24);
 }
 
 // Luminance of `width` 24-bit pixels (blue first when `bgr`) into `dst`,
