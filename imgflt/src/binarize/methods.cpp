@@ -201,33 +201,41 @@ typedef uint64_t Words4 __attribute__((vector_size(32)));
 typedef uint8_t Bytes4 __attribute__((vector_size(4)));
 #endif
 
+#ifdef IMGFLT_BYTE_VECTORS
+// Four bytes from 32, each the OR of a group of eight whose bits are
+// distinct: shifts gather a group into its low-order byte, which is kept.
+// (By reference: a 32-byte vector argument has no fixed ABI without AVX.)
+inline void PackGroups(const Bytes32& bits, uint8_t* out) noexcept {
+  Words4 v = reinterpret_cast<Words4>(bits);
+  v |= v >> 32;
+  v |= v >> 16;
+  v |= v >> 8;
+  const Bytes32 r = reinterpret_cast<Bytes32>(v);
+  if constexpr (std::endian::native == std::endian::little) {
+    const Bytes4 packed = __builtin_shufflevector(r, r, 0, 8, 16, 24);
+    std::memcpy(out, &packed, 4);
+  } else {
+    const Bytes4 packed = __builtin_shufflevector(r, r, 7, 15, 23, 31);
+    std::memcpy(out, &packed, 4);
+  }
+}
+#endif
+
 // Bits of s[x] <= limit[x] for n pixels, eight a byte, the first in the
 // high bit; the bits past n in the last byte are 0.
 IMGFLT_VECTOR_CLONES void PackAtMost(const uint8_t* s, const uint8_t* limit, uint32_t n, uint8_t* out) noexcept {
   uint32_t x = 0;
 #ifdef IMGFLT_BYTE_VECTORS
   // 32 pixels at a time: each 0/-1 comparison byte keeps the bit of its
-  // place in its group of eight, the eight bytes of a group are ORed into
-  // one by shifts into the group's low-order byte (the bits are
-  // distinct), and that byte is kept.
+  // place in its group of eight.
   const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
                          0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
   for (; x + 32 <= n; x += 32) {
     Bytes32 a, l;
     std::memcpy(&a, s + x, 32);
     std::memcpy(&l, limit + x, 32);
-    Words4 v = reinterpret_cast<Words4>(reinterpret_cast<Bytes32>(a <= l) & place);
-    v |= v >> 32;
-    v |= v >> 16;
-    v |= v >> 8;
-    const Bytes32 r = reinterpret_cast<Bytes32>(v);
-    if constexpr (std::endian::native == std::endian::little) {
-      const Bytes4 packed = __builtin_shufflevector(r, r, 0, 8, 16, 24);
-      std::memcpy(out + x / 8, &packed, 4);
-    } else {
-      const Bytes4 packed = __builtin_shufflevector(r, r, 7, 15, 23, 31);
-      std::memcpy(out + x / 8, &packed, 4);
-    }
+    const Bytes32 bits = reinterpret_cast<Bytes32>(a <= l) & place;
+    PackGroups(bits, out + x / 8);
   }
 #endif
   for (; x < n; x += 8) {
@@ -484,38 +492,36 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
 // K rows, each two pixels behind the row above (pixel x needs the errors
 // of pixels x - 1 ... x + 1 above), are K independent chains the processor
 // overlaps. err[r] holds what row y0 + r - 1 left (cell x + 1 for pixel
-// x, cell 0 a guard); row y0 + r writes each cell of err[r + 1] once.
+// x, cell 0 a guard); row y0 + r writes each cell of err[r + 1] once. The
+// decisions go to ones[r] as 0xFF (black) or 0, packed afterwards: the
+// chains carry no bit-packing state.
 template <int K>
-void DiffuseRows(const ImageView& src, const ImageView& dst, uint32_t y0, int32_t* const* err) noexcept {
+void DiffuseRows(const ImageView& src, uint32_t y0, int32_t* const* err, uint8_t* const* ones) noexcept {
   const uint32_t w = src.width;
   const uint8_t* s[K];
-  uint8_t* out[K];
   int32_t* above[K];
   int32_t* below[K];
-  int32_t carry[K];
-  int32_t last[K], older[K];  // errors of the previous two pixels
-  uint32_t byte[K];
+  uint8_t* black[K];
+  // The error of the previous pixel (it carries 4/8 of itself to the right)
+  // and, for the cell below it, 1/8 of the one before plus its own 2/8.
+  int32_t last[K], pending[K];
   for (int r = 0; r < K; ++r) {
     s[r] = src.Row(y0 + static_cast<uint32_t>(r));
-    out[r] = dst.Row(y0 + static_cast<uint32_t>(r));
-    above[r] = err[r];
+    above[r] = err[r] + 1;
     below[r] = err[r + 1];
-    carry[r] = 0;
-    last[r] = older[r] = 0;
-    byte[r] = 0;
+    black[r] = ones[r];
+    last[r] = pending[r] = 0;
   }
   auto step = [&](int r, uint32_t x) IMGFLT_ALWAYS_INLINE {
-    int32_t n = s[r][x] + (above[r][x + 1] + carry[r]) / 8;
+    int32_t n = s[r][x] + (above[r][x] + 4 * last[r]) / 8;
     // Without a branch: the outcome is a coin toss on halftone areas.
-    const int32_t black = n < 128 ? 1 : 0;
-    n -= 255 & (black - 1);
-    byte[r] = byte[r] << 1 | static_cast<uint32_t>(black);
+    const int32_t white = (127 - n) >> 31;  // all ones when n >= 128
+    n -= 255 & white;
+    black[r][x] = static_cast<uint8_t>(~white);
     // Cell x (pixel x - 1 below) is complete now: 1-2-1 of the last three.
-    below[r][x] = older[r] + 2 * last[r] + n;
-    older[r] = last[r];
+    below[r][x] = pending[r] + n;
+    pending[r] = last[r] + 2 * n;
     last[r] = n;
-    carry[r] = 4 * n;
-    if ((x & 7) == 7) out[r][x >> 3] = static_cast<uint8_t>(byte[r]), byte[r] = 0;
   };
   constexpr uint32_t lag = 2 * (K - 1);
   const uint32_t total = w + lag;
@@ -526,7 +532,7 @@ void DiffuseRows(const ImageView& src, const ImageView& dst, uint32_t y0, int32_
       const uint32_t back = 2 * static_cast<uint32_t>(r);
       if (i < back || i - back >= w) continue;
       step(r, i - back);
-      if (i - back == w - 1) below[r][w] = older[r] + 2 * last[r];
+      if (i - back == w - 1) below[r][w] = pending[r];
     }
   };
   uint32_t i = 0;
@@ -534,28 +540,54 @@ void DiffuseRows(const ImageView& src, const ImageView& dst, uint32_t y0, int32_
   for (; i + 1 < w; ++i)
     for (int r = 0; r < K; ++r) step(r, i - 2 * static_cast<uint32_t>(r));
   for (; i < total; ++i) checked(i);
-  for (int r = 0; r < K; ++r)
-    if ((w & 7) != 0) out[r][w >> 3] = static_cast<uint8_t>(byte[r] << (8 - (w & 7)));
+}
+
+// Bytes that are 0xFF or 0 to bits, eight a byte, the first in the high
+// bit; `ones` holds whole groups of eight (zero past n).
+IMGFLT_VECTOR_CLONES void PackOnes(const uint8_t* ones, uint32_t n, uint8_t* out) noexcept {
+  uint32_t x = 0;
+#ifdef IMGFLT_BYTE_VECTORS
+  const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
+                         0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
+  for (; x + 32 <= n; x += 32) {
+    Bytes32 a;
+    std::memcpy(&a, ones + x, 32);
+    const Bytes32 bits = a & place;
+    PackGroups(bits, out + x / 8);
+  }
+#endif
+  for (; x < n; x += 8) {
+    uint32_t byte = 0;
+    for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (ones[x + k] & 1u);
+    out[x >> 3] = static_cast<uint8_t>(byte);
+  }
 }
 
 int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   constexpr int kRows = kDiffusionRows;
   const uint32_t w = src.width;
+  const size_t onesWidth = (size_t{w} + 7) / 8 * 8;
   std::vector<int32_t> cells;
+  std::vector<uint8_t> decisions;
   try {
     cells.assign((size_t{w} + 3) * (kRows + 1), 0);
+    decisions.assign(onesWidth * kRows, 0);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
   int32_t* err[kRows + 1];
   for (int r = 0; r <= kRows; ++r) err[r] = cells.data() + (size_t{w} + 3) * static_cast<size_t>(r);
+  uint8_t* ones[kRows];
+  for (int r = 0; r < kRows; ++r) ones[r] = decisions.data() + onesWidth * static_cast<size_t>(r);
   uint32_t y = 0;
   for (; y + kRows <= src.height; y += kRows) {
-    DiffuseRows<kRows>(src, dst, y, err);
+    DiffuseRows<kRows>(src, y, err, ones);
+    for (int r = 0; r < kRows; ++r) PackOnes(ones[r], w, dst.Row(y + static_cast<uint32_t>(r)));
     std::rotate(err, err + kRows, err + kRows + 1);  // the last row's errors feed the next group
   }
   for (; y < src.height; ++y) {
-    DiffuseRows<1>(src, dst, y, err);
+    DiffuseRows<1>(src, y, err, ones);
+    PackOnes(ones[0], w, dst.Row(y));
     std::swap(err[0], err[1]);
   }
   return 0;
