@@ -199,6 +199,7 @@ IMGFLT_VECTOR_CLONES void QuadSums(const uint16_t* __restrict pairs, uint32_t pa
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 typedef uint64_t Words4 __attribute__((vector_size(32)));
 typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
 #endif
 
 #ifdef IMGFLT_BYTE_VECTORS
@@ -487,59 +488,107 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
   }
 }
 
-// Error diffusion of rows y0 ... y0 + K - 1 together. Each pixel's error
-// depends on the one before it, so one row is a chain of dependent steps;
-// K rows, each two pixels behind the row above (pixel x needs the errors
-// of pixels x - 1 ... x + 1 above), are K independent chains the processor
-// overlaps. err[r] holds what row y0 + r - 1 left (cell x + 1 for pixel
-// x, cell 0 a guard); row y0 + r writes each cell of err[r + 1] once. The
-// decisions go to ones[r] as 0xFF (black) or 0, packed afterwards: the
-// chains carry no bit-packing state.
+// Error diffusion of K rows together. Each pixel's error depends on the
+// one before it, so one row is a chain of dependent steps; K rows, each two
+// pixels behind the row above (pixel x needs the errors of pixels x - 1
+// ... x + 1 above), are K independent chains the processor overlaps.
+// The rows' data are interleaved by column, so that every chain reaches its
+// data from the same two pointers and all state stays in registers:
+//   cells[x (K + 1) + q]: the error cells, q = 0 what the row above the
+//     group left (cell x + 1 for pixel x), q = r + 1 what row r leaves
+//     (each cell written once);
+//   pixels[x K + r]: row r's grey values, replaced by its decisions (0xFF
+//     black, 0 white).
 template <int K>
-void DiffuseRows(const ImageView& src, uint32_t y0, int32_t* const* err, uint8_t* const* ones) noexcept {
-  const uint32_t w = src.width;
-  const uint8_t* s[K];
-  int32_t* above[K];
-  int32_t* below[K];
-  uint8_t* black[K];
+void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixels) noexcept {
+  constexpr size_t kCells = K + 1;
   // The error of the previous pixel (it carries 4/8 of itself to the right)
   // and, for the cell below it, 1/8 of the one before plus its own 2/8.
   int32_t last[K], pending[K];
-  for (int r = 0; r < K; ++r) {
-    s[r] = src.Row(y0 + static_cast<uint32_t>(r));
-    above[r] = err[r] + 1;
-    below[r] = err[r + 1];
-    black[r] = ones[r];
-    last[r] = pending[r] = 0;
-  }
-  auto step = [&](int r, uint32_t x) IMGFLT_ALWAYS_INLINE {
-    int32_t n = s[r][x] + (above[r][x] + 4 * last[r]) / 8;
+  for (int r = 0; r < K; ++r) last[r] = pending[r] = 0;
+  // Row r at the pixel whose value is at p, its errors from above at
+  // `above`, and the cell below the pixel before it at `below`.
+  auto step = [&](int r, uint8_t* p, const int32_t* above, int32_t* below) IMGFLT_ALWAYS_INLINE {
+    int32_t n = *p + (*above + 4 * last[r]) / 8;
     // Without a branch: the outcome is a coin toss on halftone areas.
     const int32_t white = (127 - n) >> 31;  // all ones when n >= 128
     n -= 255 & white;
-    black[r][x] = static_cast<uint8_t>(~white);
+    *p = static_cast<uint8_t>(~white);
     // Cell x (pixel x - 1 below) is complete now: 1-2-1 of the last three.
-    below[r][x] = pending[r] + n;
+    *below = pending[r] + n;
     pending[r] = last[r] + 2 * n;
     last[r] = n;
   };
-  constexpr uint32_t lag = 2 * (K - 1);
-  const uint32_t total = w + lag;
+  auto stepAt = [&](int r, size_t x) IMGFLT_ALWAYS_INLINE {
+    step(r, pixels + x * K + static_cast<size_t>(r), cells + (x + 1) * kCells + static_cast<size_t>(r),
+         cells + x * kCells + static_cast<size_t>(r) + 1);
+  };
+  constexpr size_t lag = 2 * (K - 1);
+  const size_t total = w + lag;
   // The row's last pixel also completes cell w (cell w + 1 is never read),
   // before the row below reaches it.
-  auto checked = [&](uint32_t i) {
+  auto checked = [&](size_t i) {
     for (int r = 0; r < K; ++r) {
-      const uint32_t back = 2 * static_cast<uint32_t>(r);
+      const size_t back = 2 * static_cast<size_t>(r);
       if (i < back || i - back >= w) continue;
-      step(r, i - back);
-      if (i - back == w - 1) below[r][w] = pending[r];
+      stepAt(r, i - back);
+      if (i - back == w - 1) cells[size_t{w} * kCells + static_cast<size_t>(r) + 1] = pending[r];
     }
   };
-  uint32_t i = 0;
+  size_t i = 0;
   for (; i < std::min(lag, total); ++i) checked(i);
-  for (; i + 1 < w; ++i)
-    for (int r = 0; r < K; ++r) step(r, i - 2 * static_cast<uint32_t>(r));
+  // Every row inside: row r is at pixel i - 2r, all at fixed distances.
+  for (; i + 1 < w; ++i) {
+    uint8_t* p = pixels + i * K;
+    int32_t* c = cells + i * kCells;
+    for (int r = 0; r < K; ++r) {
+      const ptrdiff_t back = 2 * r;
+      step(r, p - back * K + r, c + (1 - back) * static_cast<ptrdiff_t>(kCells) + r,
+           c - back * static_cast<ptrdiff_t>(kCells) + r + 1);
+    }
+  }
   for (; i < total; ++i) checked(i);
+}
+
+// Four rows' grey values interleaved by column.
+IMGFLT_VECTOR_CLONES void InterleaveFour(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
+                                         uint32_t w, uint8_t* __restrict out) noexcept {
+  for (size_t x = 0; x < w; ++x) {
+    out[4 * x] = a[x];
+    out[4 * x + 1] = b[x];
+    out[4 * x + 2] = c[x];
+    out[4 * x + 3] = d[x];
+  }
+}
+
+// Four rows of 0xFF/0 decisions, interleaved by column, to bits: eight a
+// byte, the first in the high bit. `ones` holds whole groups of eight
+// columns (zero past w).
+IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* ones, uint32_t w, uint8_t* const* out) noexcept {
+  for (uint32_t x = 0; x < w; x += 8) {
+    uint32_t group = 0;  // row r's byte at memory offset r
+#ifdef IMGFLT_BYTE_VECTORS
+    // Each column's four bytes keep the bit of the column's place; the
+    // eight columns are ORed together.
+    const Words8 place = {0x80808080u, 0x40404040u, 0x20202020u, 0x10101010u,
+                          0x08080808u, 0x04040404u, 0x02020202u, 0x01010101u};
+    Words8 v;
+    std::memcpy(&v, ones + size_t{x} * 4, 32);
+    v &= place;
+    v |= __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7);
+    v |= __builtin_shufflevector(v, v, 2, 3, 2, 3, 2, 3, 2, 3);
+    group = v[0] | v[1];
+#else
+    for (uint32_t k = 0; k < 8; ++k) {
+      uint32_t column;
+      std::memcpy(&column, ones + (size_t{x} + k) * 4, 4);
+      group |= column & (0x01010101u << (7 - k));
+    }
+#endif
+    uint8_t bytes[4];
+    std::memcpy(bytes, &group, 4);
+    for (int r = 0; r < 4; ++r) out[r][x >> 3] = bytes[r];
+  }
 }
 
 // Bytes that are 0xFF or 0 to bits, eight a byte, the first in the high
@@ -565,30 +614,35 @@ IMGFLT_VECTOR_CLONES void PackOnes(const uint8_t* ones, uint32_t n, uint8_t* out
 
 int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   constexpr int kRows = kDiffusionRows;
+  static_assert(kRows == 4, "the rows are interleaved and packed four at a time");
   const uint32_t w = src.width;
-  const size_t onesWidth = (size_t{w} + 7) / 8 * 8;
-  std::vector<int32_t> cells;
-  std::vector<uint8_t> decisions;
+  const size_t columns = (size_t{w} + 7) / 8 * 8;  // whole groups of eight, zero past w
+  std::vector<int32_t> cells, single;
+  std::vector<uint8_t> pixels;
   try {
     cells.assign((size_t{w} + 3) * (kRows + 1), 0);
-    decisions.assign(onesWidth * kRows, 0);
+    single.assign((size_t{w} + 3) * 2, 0);
+    pixels.assign(columns * kRows, 0);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
-  int32_t* err[kRows + 1];
-  for (int r = 0; r <= kRows; ++r) err[r] = cells.data() + (size_t{w} + 3) * static_cast<size_t>(r);
-  uint8_t* ones[kRows];
-  for (int r = 0; r < kRows; ++r) ones[r] = decisions.data() + onesWidth * static_cast<size_t>(r);
   uint32_t y = 0;
   for (; y + kRows <= src.height; y += kRows) {
-    DiffuseRows<kRows>(src, y, err, ones);
-    for (int r = 0; r < kRows; ++r) PackOnes(ones[r], w, dst.Row(y + static_cast<uint32_t>(r)));
-    std::rotate(err, err + kRows, err + kRows + 1);  // the last row's errors feed the next group
+    InterleaveFour(src.Row(y), src.Row(y + 1), src.Row(y + 2), src.Row(y + 3), w, pixels.data());
+    DiffuseRows<kRows>(w, cells.data(), pixels.data());
+    uint8_t* out[kRows] = {dst.Row(y), dst.Row(y + 1), dst.Row(y + 2), dst.Row(y + 3)};
+    PackFour(pixels.data(), w, out);
+    // The last row's errors feed the next group.
+    for (size_t x = 0; x <= w; ++x) cells[x * (kRows + 1)] = cells[x * (kRows + 1) + kRows];
   }
+  // The last rows one at a time, from what the groups left.
+  for (size_t x = 0; x <= w; ++x) single[2 * x] = cells[x * (kRows + 1)];
   for (; y < src.height; ++y) {
-    DiffuseRows<1>(src, y, err, ones);
-    PackOnes(ones[0], w, dst.Row(y));
-    std::swap(err[0], err[1]);
+    std::memcpy(pixels.data(), src.Row(y), w);
+    std::memset(pixels.data() + w, 0, columns - w);
+    DiffuseRows<1>(w, single.data(), pixels.data());
+    PackOnes(pixels.data(), w, dst.Row(y));
+    for (size_t x = 0; x <= w; ++x) single[2 * x] = single[2 * x + 1];
   }
   return 0;
 }
