@@ -56,11 +56,16 @@ ImageBuffer Page(uint32_t w, uint32_t h, uint32_t seed) {
 
 ImageBuffer Bits(uint32_t w, uint32_t h) { return ImageBuffer::Create(ImageBuffer::Storage::Scratch, Format(1), w, h); }
 
+// The first pixel where two 1-bit views differ, including the bits past
+// the width in a row's last byte (they must stay white).
 std::string Diff(const ImageView& a, const ImageView& b) {
   for (uint32_t y = 0; y < a.height; ++y)
     for (uint32_t x = 0; x < a.width; ++x)
       if (GetPixel(a, x, y) != GetPixel(b, x, y))
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  for (uint32_t y = 0; y < a.height; ++y)
+    if (a.Row(y)[a.UsedRowBytes() - 1] != b.Row(y)[b.UsedRowBytes() - 1])
+      return "padding of row " + std::to_string(y);
   return "";
 }
 

@@ -497,8 +497,8 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
 //   cells[x (K + 1) + q]: the error cells, q = 0 what the row above the
 //     group left (cell x + 1 for pixel x), q = r + 1 what row r leaves
 //     (each cell written once);
-//   pixels[x K + r]: row r's grey values, replaced by its decisions (0xFF
-//     black, 0 white).
+//   pixels[x K + r]: row r's grey values, replaced by its decisions (0
+//     black, 0xFF white: the step's white mask as it stands).
 template <int K>
 void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixels) noexcept {
   constexpr size_t kCells = K + 1;
@@ -513,7 +513,7 @@ void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixe
     // Without a branch: the outcome is a coin toss on halftone areas.
     const int32_t white = (127 - n) >> 31;  // all ones when n >= 128
     n -= 255 & white;
-    *p = static_cast<uint8_t>(~white);
+    *p = static_cast<uint8_t>(white);
     // Cell x (pixel x - 1 below) is complete now: 1-2-1 of the last three.
     *below = pending[r] + n;
     pending[r] = last[r] + 2 * n;
@@ -561,10 +561,10 @@ IMGFLT_VECTOR_CLONES void InterleaveFour(const uint8_t* a, const uint8_t* b, con
   }
 }
 
-// Four rows of 0xFF/0 decisions, interleaved by column, to bits: eight a
-// byte, the first in the high bit. `ones` holds whole groups of eight
-// columns (zero past w).
-IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* ones, uint32_t w, uint8_t* const* out) noexcept {
+// Four rows of decisions (0 black, 0xFF white), interleaved by column, to
+// black bits: eight a byte, the first in the high bit. `whites` holds whole
+// groups of eight columns (0xFF past w).
+IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* whites, uint32_t w, uint8_t* const* out) noexcept {
   for (uint32_t x = 0; x < w; x += 8) {
     uint32_t group = 0;  // row r's byte at memory offset r
 #ifdef IMGFLT_BYTE_VECTORS
@@ -573,16 +573,16 @@ IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* ones, uint32_t w, uint8_t* con
     const Words8 place = {0x80808080u, 0x40404040u, 0x20202020u, 0x10101010u,
                           0x08080808u, 0x04040404u, 0x02020202u, 0x01010101u};
     Words8 v;
-    std::memcpy(&v, ones + size_t{x} * 4, 32);
-    v &= place;
+    std::memcpy(&v, whites + size_t{x} * 4, 32);
+    v = ~v & place;
     v |= __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7);
     v |= __builtin_shufflevector(v, v, 2, 3, 2, 3, 2, 3, 2, 3);
     group = v[0] | v[1];
 #else
     for (uint32_t k = 0; k < 8; ++k) {
       uint32_t column;
-      std::memcpy(&column, ones + (size_t{x} + k) * 4, 4);
-      group |= column & (0x01010101u << (7 - k));
+      std::memcpy(&column, whites + (size_t{x} + k) * 4, 4);
+      group |= ~column & (0x01010101u << (7 - k));
     }
 #endif
     uint8_t bytes[4];
@@ -591,23 +591,23 @@ IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* ones, uint32_t w, uint8_t* con
   }
 }
 
-// Bytes that are 0xFF or 0 to bits, eight a byte, the first in the high
-// bit; `ones` holds whole groups of eight (zero past n).
-IMGFLT_VECTOR_CLONES void PackOnes(const uint8_t* ones, uint32_t n, uint8_t* out) noexcept {
+// Decisions (0 black, 0xFF white) to black bits, eight a byte, the first in
+// the high bit; `whites` holds whole groups of eight (0xFF past n).
+IMGFLT_VECTOR_CLONES void PackWhites(const uint8_t* whites, uint32_t n, uint8_t* out) noexcept {
   uint32_t x = 0;
 #ifdef IMGFLT_BYTE_VECTORS
   const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
                          0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
   for (; x + 32 <= n; x += 32) {
     Bytes32 a;
-    std::memcpy(&a, ones + x, 32);
-    const Bytes32 bits = a & place;
+    std::memcpy(&a, whites + x, 32);
+    const Bytes32 bits = ~a & place;
     PackGroups(bits, out + x / 8);
   }
 #endif
   for (; x < n; x += 8) {
     uint32_t byte = 0;
-    for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (ones[x + k] & 1u);
+    for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (~whites[x + k] & 1u);
     out[x >> 3] = static_cast<uint8_t>(byte);
   }
 }
@@ -616,13 +616,13 @@ int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   constexpr int kRows = kDiffusionRows;
   static_assert(kRows == 4, "the rows are interleaved and packed four at a time");
   const uint32_t w = src.width;
-  const size_t columns = (size_t{w} + 7) / 8 * 8;  // whole groups of eight, zero past w
+  const size_t columns = (size_t{w} + 7) / 8 * 8;  // whole groups of eight, white past w
   std::vector<int32_t> cells, single;
   std::vector<uint8_t> pixels;
   try {
     cells.assign((size_t{w} + 3) * (kRows + 1), 0);
     single.assign((size_t{w} + 3) * 2, 0);
-    pixels.assign(columns * kRows, 0);
+    pixels.assign(columns * kRows, 0xFF);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
   }
@@ -639,9 +639,9 @@ int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   for (size_t x = 0; x <= w; ++x) single[2 * x] = cells[x * (kRows + 1)];
   for (; y < src.height; ++y) {
     std::memcpy(pixels.data(), src.Row(y), w);
-    std::memset(pixels.data() + w, 0, columns - w);
+    std::memset(pixels.data() + w, 0xFF, columns - w);
     DiffuseRows<1>(w, single.data(), pixels.data());
-    PackOnes(pixels.data(), w, dst.Row(y));
+    PackWhites(pixels.data(), w, dst.Row(y));
     for (size_t x = 0; x <= w; ++x) single[2 * x] = single[2 * x + 1];
   }
   return 0;
