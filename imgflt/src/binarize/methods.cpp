@@ -494,14 +494,19 @@ void Threshold(const ImageView& src, uint8_t t, const ImageView& dst) noexcept {
 // ... x + 1 above), are K independent chains the processor overlaps.
 // The rows' data are interleaved by column, so that every chain reaches its
 // data from the same two pointers and all state stays in registers:
-//   cells[x (K + 1) + q]: the error cells, q = 0 what the row above the
-//     group left (cell x + 1 for pixel x), q = r + 1 what row r leaves
-//     (each cell written once);
+//   cells[x S + q], S >= K slots: the error cells (cell x + 1 for pixel x);
+//     row r writes slot S - K + r, each cell once, and reads the slot
+//     before it; the first row reads the last slot, what the row above the
+//     group left. It may overwrite it: the last row writes a cell only
+//     after the first row has read it (2 (K - 1) pixels later);
 //   pixels[x K + r]: row r's grey values, replaced by its decisions (0
 //     black, 0xFF white: the step's white mask as it stands).
-template <int K>
+template <int K, int S>
 void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixels) noexcept {
-  constexpr size_t kCells = K + 1;
+  static_assert(K <= S);
+  constexpr size_t kCells = S;
+  auto written = [](int r) { return static_cast<ptrdiff_t>(S - K + r); };
+  auto read = [written](int r) { return r == 0 ? static_cast<ptrdiff_t>(S - 1) : written(r) - 1; };
   // The error of the previous pixel (it carries 4/8 of itself to the right)
   // and, for the cell below it, 1/8 of the one before plus its own 2/8.
   int32_t last[K], pending[K];
@@ -520,8 +525,7 @@ void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixe
     last[r] = n;
   };
   auto stepAt = [&](int r, size_t x) IMGFLT_ALWAYS_INLINE {
-    step(r, pixels + x * K + static_cast<size_t>(r), cells + (x + 1) * kCells + static_cast<size_t>(r),
-         cells + x * kCells + static_cast<size_t>(r) + 1);
+    step(r, pixels + x * K + static_cast<size_t>(r), cells + (x + 1) * kCells + read(r), cells + x * kCells + written(r));
   };
   constexpr size_t lag = 2 * (K - 1);
   const size_t total = w + lag;
@@ -532,7 +536,7 @@ void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixe
       const size_t back = 2 * static_cast<size_t>(r);
       if (i < back || i - back >= w) continue;
       stepAt(r, i - back);
-      if (i - back == w - 1) cells[size_t{w} * kCells + static_cast<size_t>(r) + 1] = pending[r];
+      if (i - back == w - 1) cells[size_t{w} * kCells + written(r)] = pending[r];
     }
   };
   size_t i = 0;
@@ -543,8 +547,8 @@ void DiffuseRows(uint32_t w, int32_t* __restrict cells, uint8_t* __restrict pixe
     int32_t* c = cells + i * kCells;
     for (int r = 0; r < K; ++r) {
       const ptrdiff_t back = 2 * r;
-      step(r, p - back * K + r, c + (1 - back) * static_cast<ptrdiff_t>(kCells) + r,
-           c - back * static_cast<ptrdiff_t>(kCells) + r + 1);
+      step(r, p - back * K + r, c + (1 - back) * static_cast<ptrdiff_t>(kCells) + read(r),
+           c - back * static_cast<ptrdiff_t>(kCells) + written(r));
     }
   }
   for (; i < total; ++i) checked(i);
@@ -617,11 +621,10 @@ int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   static_assert(kRows == 4, "the rows are interleaved and packed four at a time");
   const uint32_t w = src.width;
   const size_t columns = (size_t{w} + 7) / 8 * 8;  // whole groups of eight, white past w
-  std::vector<int32_t> cells, single;
+  std::vector<int32_t> cells;
   std::vector<uint8_t> pixels;
   try {
-    cells.assign((size_t{w} + 3) * (kRows + 1), 0);
-    single.assign((size_t{w} + 3) * 2, 0);
+    cells.assign((size_t{w} + 3) * kRows, 0);
     pixels.assign(columns * kRows, 0xFF);
   } catch (...) {
     return IMG_FLT_ERR_MEMORY;
@@ -629,20 +632,16 @@ int32_t ErrorDiffusion(const ImageView& src, const ImageView& dst) noexcept {
   uint32_t y = 0;
   for (; y + kRows <= src.height; y += kRows) {
     InterleaveFour(src.Row(y), src.Row(y + 1), src.Row(y + 2), src.Row(y + 3), w, pixels.data());
-    DiffuseRows<kRows>(w, cells.data(), pixels.data());
+    DiffuseRows<kRows, kRows>(w, cells.data(), pixels.data());
     uint8_t* out[kRows] = {dst.Row(y), dst.Row(y + 1), dst.Row(y + 2), dst.Row(y + 3)};
     PackFour(pixels.data(), w, out);
-    // The last row's errors feed the next group.
-    for (size_t x = 0; x <= w; ++x) cells[x * (kRows + 1)] = cells[x * (kRows + 1) + kRows];
   }
-  // The last rows one at a time, from what the groups left.
-  for (size_t x = 0; x <= w; ++x) single[2 * x] = cells[x * (kRows + 1)];
+  // The last rows one at a time, each in the last slot.
   for (; y < src.height; ++y) {
     std::memcpy(pixels.data(), src.Row(y), w);
     std::memset(pixels.data() + w, 0xFF, columns - w);
-    DiffuseRows<1>(w, single.data(), pixels.data());
+    DiffuseRows<1, kRows>(w, cells.data(), pixels.data());
     PackWhites(pixels.data(), w, dst.Row(y));
-    for (size_t x = 0; x <= w; ++x) single[2 * x] = single[2 * x + 1];
   }
   return 0;
 }
