@@ -227,18 +227,25 @@ inline void PackGroups(const Bytes32& bits, uint8_t* out) noexcept {
 IMGFLT_VECTOR_CLONES void PackAtMost(const uint8_t* s, const uint8_t* limit, uint32_t n, uint8_t* out) noexcept {
   uint32_t x = 0;
 #ifdef IMGFLT_BYTE_VECTORS
-  // 32 pixels at a time: each 0/-1 comparison byte keeps the bit of its
-  // place in its group of eight.
-  const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
-                         0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
-  for (; x + 32 <= n; x += 32) {
-    Bytes32 a, l;
-    std::memcpy(&a, s + x, 32);
-    std::memcpy(&l, limit + x, 32);
-    const Bytes32 bits = reinterpret_cast<Bytes32>(a <= l) & place;
-    PackGroups(bits, out + x / 8);
+  if (tone::WideVectors()) {
+    // 32 pixels at a time: each 0/-1 comparison byte keeps the bit of its
+    // place in its group of eight.
+    const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
+                           0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
+    for (; x + 32 <= n; x += 32) {
+      Bytes32 a, l;
+      std::memcpy(&a, s + x, 32);
+      std::memcpy(&l, limit + x, 32);
+      const Bytes32 bits = reinterpret_cast<Bytes32>(a <= l) & place;
+      PackGroups(bits, out + x / 8);
+    }
   }
 #endif
+  for (; x + 32 <= n; x += 32) {
+    uint8_t ones[32];
+    for (uint32_t k = 0; k < 32; ++k) ones[k] = s[x + k] <= limit[x + k] ? 1 : 0;
+    PackBytes(ones, 32, out + x / 8);
+  }
   for (; x < n; x += 8) {
     uint32_t byte = 0;
     for (uint32_t k = 0; k < 8; ++k) byte = byte << 1 | (x + k < n && s[x + k] <= limit[x + k] ? 1u : 0u);
@@ -600,13 +607,15 @@ IMGFLT_VECTOR_CLONES void PackFour(const uint8_t* whites, uint32_t w, uint8_t* c
 IMGFLT_VECTOR_CLONES void PackWhites(const uint8_t* whites, uint32_t n, uint8_t* out) noexcept {
   uint32_t x = 0;
 #ifdef IMGFLT_BYTE_VECTORS
-  const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
-                         0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
-  for (; x + 32 <= n; x += 32) {
-    Bytes32 a;
-    std::memcpy(&a, whites + x, 32);
-    const Bytes32 bits = ~a & place;
-    PackGroups(bits, out + x / 8);
+  if (tone::WideVectors()) {
+    const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
+                           0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
+    for (; x + 32 <= n; x += 32) {
+      Bytes32 a;
+      std::memcpy(&a, whites + x, 32);
+      const Bytes32 bits = ~a & place;
+      PackGroups(bits, out + x / 8);
+    }
   }
 #endif
   for (; x < n; x += 8) {

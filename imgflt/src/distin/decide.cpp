@@ -41,6 +41,8 @@ IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* row, uint32_t n, uint8_
   return count;
 }
 
+constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time (narrow vectors)
+
 #if defined(__GNUC__) || defined(__clang__)
 #define IMGFLT_BYTE_VECTORS 1
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
@@ -49,7 +51,8 @@ typedef uint32_t Words8 __attribute__((vector_size(32)));
 #endif
 
 // 24-bit pixels whose luminance (tone::Luma) is at most `threshold`, with
-// the outer weights `w0` and `w2` by memory position. Luma <= t is the
+// the outer weights `w0` and `w2` by memory position; for wide vectors
+// (tone::WideVectors). Luma <= t is the
 // weighted sum below (t + 1) 2^24 - 2^23, so the grey value is never
 // formed.
 IMGFLT_VECTOR_CLONES uint32_t CountLumaAtMost(const uint8_t* p, uint32_t n, uint32_t w0, uint32_t w2,
@@ -254,8 +257,15 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
           const uint8_t* p = row + size_t{x} * 3;
           n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
         }
-      } else {
+      } else if (tone::WideVectors()) {
         n = CountLumaAtMost(row + size_t{x0} * 3, x1 - x0, outer0, outer2, threshold);
+      } else {
+        uint8_t chunk[kLumaChunk];
+        for (uint32_t x = x0; x < x1; x += kLumaChunk) {
+          const uint32_t len = std::min(kLumaChunk, x1 - x);
+          tone::LumaRow(row + size_t{x} * 3, chunk, len, v.orderRGB == kOrderBGR);
+          n += CountAtMost(chunk, len, threshold);
+        }
       }
       black += n;
     }

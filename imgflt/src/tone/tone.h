@@ -29,6 +29,19 @@
 
 namespace imgflt::tone {
 
+// Whether the processor runs the AVX2 clones. Loops written with 32-byte
+// vectors that shuffle bytes take their wide path only then: the baseline
+// has no byte shuffle and would take them apart byte by byte.
+// IMGFLT_NO_WIDE_VECTORS keeps every such loop on its narrow path (to test
+// that path on any machine).
+inline bool WideVectors() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(IMGFLT_NO_WIDE_VECTORS)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 using Curve = std::array<uint8_t, 256>;
 
 inline constexpr int kBuiltinCurves = 11;  // C0 ... C10
