@@ -242,8 +242,10 @@ IMGFLT_VECTOR_CLONES void PackAtMost(const uint8_t* s, const uint8_t* limit, uin
   }
 #endif
   for (; x + 32 <= n; x += 32) {
+    const uint8_t* a = s + x;
+    const uint8_t* l = limit + x;
     uint8_t ones[32];
-    for (uint32_t k = 0; k < 32; ++k) ones[k] = s[x + k] <= limit[x + k] ? 1 : 0;
+    for (size_t k = 0; k < 32; ++k) ones[k] = a[k] <= l[k] ? 1 : 0;
     PackBytes(ones, 32, out + x / 8);
   }
   for (; x < n; x += 8) {
