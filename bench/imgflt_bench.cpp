@@ -5,8 +5,10 @@
 // degrees of a 24-bit and a 1-bit page, resolution change 300 -> 200 dpi,
 // mirror and invert; binarization (fixed threshold of the colour page,
 // error diffusion and dynamic threshold of the grey one), colour to grey,
-// MTF of the colour page, and the blank and colour/monochrome decisions. Each benchmark times only the operation (the fresh
-// copy of its input is made outside the timing), and reports beside it, in
+// MTF of the colour page, the blank and colour/monochrome decisions, and a
+// plain read of the page (the floor of the decisions). Each benchmark
+// times only the operation (the fresh copy of its input is made outside
+// the timing), and reports beside it, in
 // the same run, a plain memcpy of the same bytes and ImageMagick's convert
 // doing the same work on the same page written as a file (std::chrono
 // around system(), so process start and file reading and writing are in
@@ -341,6 +343,27 @@ void imgflt_DistinBlank(benchmark::State& state) {
       "");
 }
 
+// The floor of any exact decision over a page: reading its bytes once
+// (64-bit words folded together), beside the memcpy that reads and writes
+// them.
+void imgflt_ReadPage(benchmark::State& state) {
+  const Page& page = ByDepth(state.range(0));
+  SideBySide(
+      state, page,
+      [&](HUX_IMG_INF& inf) {
+        const auto* bytes = static_cast<const uint8_t*>(inf.pOrgImg);
+        const size_t size = size_t{Stride(page.bits)} * kHeight;
+        uint64_t folded = 0;
+        for (size_t i = 0; i + 8 <= size; i += 8) {
+          uint64_t word;
+          std::memcpy(&word, bytes + i, 8);
+          folded ^= word;
+        }
+        benchmark::DoNotOptimize(folded);
+      },
+      "");
+}
+
 // The reference: copying the 24-bit page's bytes.
 void imgflt_Memcpy(benchmark::State& state) {
   const Page& page = P().p24;
@@ -380,6 +403,7 @@ BENCHMARK(imgflt_DistinBlank)
     ->Args({24, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(imgflt_ReadPage)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(imgflt_Memcpy)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -56,11 +56,16 @@ ImageBuffer Page(uint32_t w, uint32_t h, uint32_t seed) {
 
 ImageBuffer Bits(uint32_t w, uint32_t h) { return ImageBuffer::Create(ImageBuffer::Storage::Scratch, Format(1), w, h); }
 
+// The first pixel where two 1-bit views differ, including the bits past
+// the width in a row's last byte (they must stay white).
 std::string Diff(const ImageView& a, const ImageView& b) {
   for (uint32_t y = 0; y < a.height; ++y)
     for (uint32_t x = 0; x < a.width; ++x)
       if (GetPixel(a, x, y) != GetPixel(b, x, y))
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  for (uint32_t y = 0; y < a.height; ++y)
+    if (a.Row(y)[a.UsedRowBytes() - 1] != b.Row(y)[b.UsedRowBytes() - 1])
+      return "padding of row " + std::to_string(y);
   return "";
 }
 
@@ -76,7 +81,11 @@ ImageView Flat(ImageBuffer& b, uint8_t value) {
   return b.View();
 }
 
-constexpr uint32_t kSizes[][2] = {{1, 8}, {7, 9}, {8, 8}, {9, 16}, {14, 20}, {15, 19}, {16, 17}, {17, 23}, {40, 8}, {101, 37}, {130, 41}, {263, 30}};
+// Widths below, at and past the clipped windows of both edges and the
+// 32-pixel groups of the packed dynamic threshold; heights at its minimum.
+constexpr uint32_t kSizes[][2] = {{1, 8},   {7, 9},   {8, 8},   {9, 16},  {14, 20}, {15, 19}, {16, 17},
+                                  {17, 23}, {31, 9},  {32, 8},  {33, 12}, {40, 8},  {63, 10}, {64, 8},
+                                  {65, 11}, {101, 37}, {130, 41}, {263, 30}};
 
 TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
   uint32_t seed = 1;
@@ -126,6 +135,36 @@ TEST(BinarizeMethods, MatchTheStraightforwardVersions) {
               << "dynamic threshold level " << int(level) << (tbl ? " (table)" : "") << " at " << int(bits) << " bit";
         }
   }
+}
+
+// The count the blank decision takes instead of a 1-bit copy: the black
+// pixels of the straightforward dynamic threshold inside a margin, at
+// every level, 8 and 4 bit; a margin of 0, of one pixel, through the
+// clipped windows and past a 32-pixel group; an empty area.
+TEST(BinarizeMethods, DynamicThresholdCountMatchesTheBinarizedCopy) {
+  uint32_t seed = 900;
+  for (auto [w, h] : kSizes)
+    for (uint8_t bits : {4, 8})
+      for (uint8_t level = 0; level <= 4; ++level) {
+        ImageBuffer page = bits == 8 ? Page(w, h, ++seed) : Random(w, h, 4, ++seed);
+        const DthSettings s = DthFor(level, nullptr);
+        ImageBuffer slow = Bits(w, h);
+        reference::DynamicThreshold(page.View(), s, slow.View());
+        for (uint32_t margin : {0u, 1u, 3u, 9u, 33u}) {
+          if (2 * margin > w || 2 * margin > h) continue;
+          uint64_t expected = 0;
+          for (uint32_t y = margin; y < h - margin; ++y)
+            for (uint32_t x = margin; x < w - margin; ++x) expected += GetPixel(slow.View(), x, y);
+          uint64_t black = 99;
+          ASSERT_EQ(DynamicThresholdCount(page.View(), s, margin, w - margin, margin, h - margin, &black), 0);
+          ASSERT_EQ(black, expected) << w << "x" << h << " at " << int(bits) << " bit, level " << int(level)
+                                     << ", margin " << margin;
+        }
+      }
+  ImageBuffer shortPage = Page(20, 7, 1);
+  uint64_t black = 99;
+  EXPECT_EQ(DynamicThresholdCount(shortPage.View(), DthFor(0, nullptr), 0, 20, 0, 7, &black), IMG_FLT_ERR_MEMORY);
+  EXPECT_EQ(black, 0u);
 }
 
 // Colour rows are thresholded a chunk at a time: widths that end inside,

@@ -131,38 +131,40 @@ TEST(DistinBlank, BlackPagesAndSmallPages) {
 }
 
 // The fixed-threshold count against a pixel-by-pixel count: noisy grey
-// and colour pages (both orders), rows wider than a grey chunk, a margin.
+// and colour pages (both orders), long rows and rows of a few groups of
+// eight colour pixels and a remainder, a margin, thresholds at both ends.
 TEST(DistinBlank, FixedThresholdCountsEveryExaminedPixel) {
   uint32_t s = 7;
   for (uint8_t bits : {8, 24})
-    for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR})
-      for (uint8_t threshold : {1, 100, 200, 255}) {
-        SCOPED_TRACE(std::to_string(bits) + " bit, order " + std::to_string(order) + ", threshold " +
-                     std::to_string(threshold));
-        const uint32_t w = 1100, h = 24, margin = 3;
-        TestImage t = MakeImage(w, h, bits, false, 300);
-        t.inf.orderRGB = order;
-        uint64_t black = 0;
-        for (uint32_t y = 0; y < h; ++y)
-          for (uint32_t x = 0; x < w; ++x) {
-            uint8_t* p = t.Row(y) + (bits == 24 ? 3 * x : x);
-            for (int k = 0; k < bits / 8; ++k) {
-              s = s * 1664525u + 1013904223u;
-              p[k] = static_cast<uint8_t>(s >> 24);
+    for (uint32_t w : {1100u, 37u, 22u})
+      for (uint8_t order : {IMG_FLT_COLOR_RGB, IMG_FLT_COLOR_BGR})
+        for (uint8_t threshold : {1, 100, 127, 128, 200, 254, 255}) {
+          SCOPED_TRACE(std::to_string(bits) + " bit, width " + std::to_string(w) + ", order " + std::to_string(order) +
+                       ", threshold " + std::to_string(threshold));
+          const uint32_t h = 24, margin = 3;
+          TestImage t = MakeImage(w, h, bits, false, 300);
+          t.inf.orderRGB = order;
+          uint64_t black = 0;
+          for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+              uint8_t* p = t.Row(y) + (bits == 24 ? 3 * x : x);
+              for (int k = 0; k < bits / 8; ++k) {
+                s = s * 1664525u + 1013904223u;
+                p[k] = static_cast<uint8_t>(s >> 24);
+              }
+              const uint8_t grey = bits == 8 ? p[0]
+                                   : order == IMG_FLT_COLOR_BGR ? tone::Luma(p[2], p[1], p[0])
+                                                                 : tone::Luma(p[0], p[1], p[2]);
+              const bool inside = x >= margin && x < w - margin && y >= margin && y < h - margin;
+              if (inside && grey <= threshold) ++black;
             }
-            const uint8_t grey = bits == 8 ? p[0]
-                                 : order == IMG_FLT_COLOR_BGR ? tone::Luma(p[2], p[1], p[0])
-                                                               : tone::Luma(p[0], p[1], p[2]);
-            const bool inside = x >= margin && x < w - margin && y >= margin && y < h - margin;
-            if (inside && grey <= threshold) ++black;
-          }
-        HUX_IMG_FILTER_PARAM prm = NothingRecord();
-        DISTIN_BLANK d = Blank(IMG_FLT_DISTIN_TOBIN_FTH, 50, margin, threshold);
-        DISTIN_BLANK_RESULT r{};
-        ASSERT_EQ(ImgFlt_Distin_Blank(&t.inf, &prm, &d, &r), 0);
-        const double total = (w - 2.0 * margin) * (h - 2.0 * margin);
-        EXPECT_EQ(r.blackRatio, static_cast<double>(black) / total * 100.0);
-      }
+          HUX_IMG_FILTER_PARAM prm = NothingRecord();
+          DISTIN_BLANK d = Blank(IMG_FLT_DISTIN_TOBIN_FTH, 50, margin, threshold);
+          DISTIN_BLANK_RESULT r{};
+          ASSERT_EQ(ImgFlt_Distin_Blank(&t.inf, &prm, &d, &r), 0);
+          const double total = (w - 2.0 * margin) * (h - 2.0 * margin);
+          EXPECT_EQ(r.blackRatio, static_cast<double>(black) / total * 100.0);
+        }
 }
 
 TEST(DistinBlank, RefusedRecords) {

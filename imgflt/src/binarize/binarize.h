@@ -52,6 +52,11 @@ void Dither(const ImageView& src, const Matrix& m, const ImageView& dst) noexcep
 // Dynamic threshold of an 8- or 4-bit view. 0; 10 for fewer than 8 rows;
 // 6 when the column sums cannot be allocated.
 int32_t DynamicThreshold(const ImageView& src, const DthSettings& s, const ImageView& dst) noexcept;
+// The black pixels of DynamicThreshold inside columns x0 ... x1 - 1 and
+// rows y0 ... y1 - 1 (x1 <= width, y1 <= height), counted without a 1-bit
+// copy. Returns as DynamicThreshold; *black is 0 on error.
+int32_t DynamicThresholdCount(const ImageView& src, const DthSettings& s, uint32_t x0, uint32_t x1, uint32_t y0,
+                              uint32_t y1, uint64_t* black) noexcept;
 // The sub-area variant of error diffusion (floor division, zero errors not
 // spread). 0 or 10.
 int32_t SubAreaDiffusion(const ImageView& src, const ImageView& dst) noexcept;
@@ -75,11 +80,6 @@ int32_t BinarizeStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm, uint64_t calle
 // halftone (the sub-areas' bits would be pasted into grey rows); 10 for a
 // sub-area dither kind without a matrix.
 int32_t SubAreaStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm, uint64_t callerBytes) noexcept;
-
-// A binarized copy for the decisions and the orientation step: the 1-bit
-// result of `method` on a grey view. Grey 8-bit view in, zeroed 1-bit
-// buffer out (scratch). Returns 0 or a code as DynamicThreshold.
-int32_t DynamicThresholdCopy(const ImageView& grey, const DthSettings& s, ImageBuffer* out) noexcept;
 
 namespace reference {
 void Threshold(const ImageView& src, uint8_t threshold, const ImageView& dst) noexcept;

@@ -272,10 +272,4 @@ int32_t SubAreaStep(HUX_IMG_INF& img, HUX_IMG_FILTER_PARAM& prm, uint64_t caller
   return geometry::DeliverReducedImage(img, current, std::move(result), callerBytes);
 }
 
-int32_t DynamicThresholdCopy(const ImageView& grey, const DthSettings& s, ImageBuffer* out) noexcept {
-  *out = Scratch(grey, 1);
-  if (!*out) return IMG_FLT_ERR_MEMORY;
-  return DynamicThreshold(grey, s, out->View());
-}
-
 }  // namespace imgflt::binarize

@@ -34,12 +34,59 @@ constexpr std::array<uint8_t, 256> kBitsSet = [] {
   return t;
 }();
 
-constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time
-
 // Bytes of `row` at or below `limit`.
 IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* row, uint32_t n, uint8_t limit) noexcept {
   uint32_t count = 0;
   for (uint32_t x = 0; x < n; ++x) count += row[x] <= limit ? 1u : 0u;
+  return count;
+}
+
+constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time (narrow vectors)
+
+#if defined(__GNUC__) || defined(__clang__)
+#define IMGFLT_BYTE_VECTORS 1
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+#endif
+
+// 24-bit pixels whose luminance (tone::Luma) is at most `threshold`, with
+// the outer weights `w0` and `w2` by memory position; for wide vectors
+// (tone::WideVectors). Luma <= t is the
+// weighted sum below (t + 1) 2^24 - 2^23, so the grey value is never
+// formed.
+IMGFLT_VECTOR_CLONES uint32_t CountLumaAtMost(const uint8_t* p, uint32_t n, uint32_t w0, uint32_t w2,
+                                              uint8_t threshold) noexcept {
+  if (threshold == 255) return n;
+  constexpr uint32_t wg = tone::kLumaGreen;
+  const uint32_t below = ((uint32_t{threshold} + 1) << 24) - (1u << 23);  // t < 255
+  uint32_t count = 0, x = 0;
+#ifdef IMGFLT_BYTE_VECTORS
+  // Eight pixels at a time: four from each of two 16-byte loads 12 bytes
+  // apart, each channel moved into its own 32-bit lane; whole multiplies,
+  // as in the scalar sum, so the bits are the same.
+  Words8 ones = {};
+  for (; x + 8 <= n && 3 * size_t{x} + 28 <= 3 * size_t{n}; x += 8) {
+    Bytes16 lo, hi;
+    std::memcpy(&lo, p + 3 * size_t{x}, 16);
+    std::memcpy(&hi, p + 3 * size_t{x} + 12, 16);
+    const Bytes32 v = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                              18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+#define IMGFLT_CHANNEL(o)                                                                                          \
+  (reinterpret_cast<Words8>(__builtin_shufflevector(v, v, o, -1, -1, -1, o + 3, -1, -1, -1, o + 6, -1, -1, -1, o + 9, \
+                                                    -1, -1, -1, o + 16, -1, -1, -1, o + 19, -1, -1, -1, o + 22, -1,  \
+                                                    -1, -1, o + 25, -1, -1, -1)) &                                 \
+   255u)
+    const Words8 sum = IMGFLT_CHANNEL(0) * w0 + IMGFLT_CHANNEL(1) * wg + IMGFLT_CHANNEL(2) * w2;
+#undef IMGFLT_CHANNEL
+    ones -= reinterpret_cast<Words8>(sum < below);  // a true lane is all ones
+  }
+  for (int i = 0; i < 8; ++i) count += ones[i];
+#endif
+  for (; x < n; ++x) {
+    const uint8_t* q = p + 3 * size_t{x};
+    count += w0 * q[0] + wg * q[1] + w2 * q[2] < below ? 1u : 0u;
+  }
   return count;
 }
 
@@ -198,6 +245,8 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
     uint64_t black = 0;
     const auto& srgb = SrgbDecodeTable();
     const Channels c = ChannelsOf(v.orderRGB);
+    const uint32_t outer0 = v.orderRGB == kOrderBGR ? tone::kLumaBlue : tone::kLumaRed;
+    const uint32_t outer2 = v.orderRGB == kOrderBGR ? tone::kLumaRed : tone::kLumaBlue;
     for (uint32_t y = y0; y < y1; ++y) {
       const uint8_t* row = v.Row(y);
       uint32_t n = 0;
@@ -208,6 +257,8 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
           const uint8_t* p = row + size_t{x} * 3;
           n += tone::Luma(srgb[p[c.r]], srgb[p[c.g]], srgb[p[c.b]]) <= threshold ? 1u : 0u;
         }
+      } else if (tone::WideVectors()) {
+        n = CountLumaAtMost(row + size_t{x0} * 3, x1 - x0, outer0, outer2, threshold);
       } else {
         uint8_t chunk[kLumaChunk];
         for (uint32_t x = x0; x < x1; x += kLumaChunk) {
@@ -242,16 +293,20 @@ int32_t DecideBlank(const HUX_IMG_INF& img, const HUX_IMG_FILTER_PARAM& prm, con
   if (v.bitsPixel != 1) {
     if (v.bitsPixel != 4 && v.bitsPixel != 8 && v.bitsPixel != 24) return IMG_FLT_ERR_UNSUPPORTED;
     if (kind == IMG_FLT_DISTIN_TOBIN_DTH) {
+      // Only the count is wanted: the decisions are counted as they are
+      // made, without a 1-bit copy.
       const uint8_t level = linear ? kBlankDthLevelLinear : kBlankDthLevel;
-      if (int32_t rc = binarize::DynamicThresholdCopy(source, binarize::DthFor(level, nullptr), &bits); rc != 0)
+      uint64_t black = 0;
+      if (int32_t rc = binarize::DynamicThresholdCount(source, binarize::DthFor(level, nullptr), x0, x1, y0, y1, &black);
+          rc != 0)
         return rc;
-    } else {
-      ImageView f = v;
-      f.bitsPixel = 1;
-      bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height);
-      if (!bits) return IMG_FLT_ERR_MEMORY;
-      binarize::Threshold(source, threshold, bits.View());
+      return decide(black);
     }
+    ImageView f = v;
+    f.bitsPixel = 1;
+    bits = ImageBuffer::Create(ImageBuffer::Storage::Scratch, f, v.width, v.height);
+    if (!bits) return IMG_FLT_ERR_MEMORY;
+    binarize::Threshold(source, threshold, bits.View());
     binary = bits.View();
   }
 

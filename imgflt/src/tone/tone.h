@@ -29,6 +29,19 @@
 
 namespace imgflt::tone {
 
+// Whether the processor runs the AVX2 clones. Loops written with 32-byte
+// vectors that shuffle bytes take their wide path only then: the baseline
+// has no byte shuffle and would take them apart byte by byte.
+// IMGFLT_NO_WIDE_VECTORS keeps every such loop on its narrow path (to test
+// that path on any machine).
+inline bool WideVectors() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(IMGFLT_NO_WIDE_VECTORS)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 using Curve = std::array<uint8_t, 256>;
 
 inline constexpr int kBuiltinCurves = 11;  // C0 ... C10
@@ -64,8 +77,9 @@ void MapGray(const ImageView& image, const Curve& curve) noexcept;
 
 // Luminance of one 24-bit pixel: (5016387 R + 9848225 G + 1912602 B +
 // 2^23) >> 24, R and B by the colour order.
+inline constexpr uint32_t kLumaRed = 5016387u, kLumaGreen = 9848225u, kLumaBlue = 1912602u;
 inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) noexcept {
-  return static_cast<uint8_t>((5016387u * r + 9848225u * g + 1912602u * b + (1u << 23)) >> 24);
+  return static_cast<uint8_t>((kLumaRed * r + kLumaGreen * g + kLumaBlue * b + (1u << 23)) >> 24);
 }
 
 // Luminance of `width` 24-bit pixels (blue first when `bgr`) into `dst`,
