@@ -194,12 +194,14 @@ IMGFLT_VECTOR_CLONES void QuadSums(const uint16_t* __restrict pairs, uint32_t pa
   for (size_t j = 0; j + 3 < pairCount; ++j) quads[j] = static_cast<uint16_t>(quads[j] + quads[j + 2]);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-#define IMGFLT_BYTE_VECTORS 1
-typedef uint8_t Bytes32 __attribute__((vector_size(32)));
-typedef uint64_t Words4 __attribute__((vector_size(32)));
-typedef uint8_t Bytes4 __attribute__((vector_size(4)));
-typedef uint32_t Words8 __attribute__((vector_size(32)));
+#ifdef IMGFLT_BYTE_VECTORS
+using tone::Bytes32;
+using tone::Bytes4;
+using tone::Words4;
+using tone::Words8;
+// Each byte's bit in its group of eight, the first byte the high bit.
+constexpr Bytes32 kBitPlaces = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
+                                0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
 #endif
 
 #ifdef IMGFLT_BYTE_VECTORS
@@ -230,13 +232,11 @@ IMGFLT_VECTOR_CLONES void PackAtMost(const uint8_t* s, const uint8_t* limit, uin
   if (tone::WideVectors()) {
     // 32 pixels at a time: each 0/-1 comparison byte keeps the bit of its
     // place in its group of eight.
-    const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
-                           0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
     for (; x + 32 <= n; x += 32) {
       Bytes32 a, l;
       std::memcpy(&a, s + x, 32);
       std::memcpy(&l, limit + x, 32);
-      const Bytes32 bits = reinterpret_cast<Bytes32>(a <= l) & place;
+      const Bytes32 bits = reinterpret_cast<Bytes32>(a <= l) & kBitPlaces;
       PackGroups(bits, out + x / 8);
     }
   }
@@ -610,12 +610,10 @@ IMGFLT_VECTOR_CLONES void PackWhites(const uint8_t* whites, uint32_t n, uint8_t*
   uint32_t x = 0;
 #ifdef IMGFLT_BYTE_VECTORS
   if (tone::WideVectors()) {
-    const Bytes32 place = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1,
-                           0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
     for (; x + 32 <= n; x += 32) {
       Bytes32 a;
       std::memcpy(&a, whites + x, 32);
-      const Bytes32 bits = ~a & place;
+      const Bytes32 bits = ~a & kBitPlaces;
       PackGroups(bits, out + x / 8);
     }
   }

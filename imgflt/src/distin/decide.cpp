@@ -43,11 +43,10 @@ IMGFLT_VECTOR_CLONES uint32_t CountAtMost(const uint8_t* row, uint32_t n, uint8_
 
 constexpr uint32_t kLumaChunk = 1024;  // pixels made grey at a time (narrow vectors)
 
-#if defined(__GNUC__) || defined(__clang__)
-#define IMGFLT_BYTE_VECTORS 1
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef uint8_t Bytes32 __attribute__((vector_size(32)));
-typedef uint32_t Words8 __attribute__((vector_size(32)));
+#ifdef IMGFLT_BYTE_VECTORS
+using tone::Bytes16;
+using tone::Bytes32;
+using tone::Words8;
 #endif
 
 // 24-bit pixels whose luminance (tone::Luma) is at most `threshold`, with

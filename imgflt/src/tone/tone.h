@@ -42,6 +42,17 @@ inline bool WideVectors() noexcept {
 #endif
 }
 
+// The vector types of those loops (the compiler's generic vectors; the
+// clones pick the instructions).
+#if defined(__GNUC__) || defined(__clang__)
+#define IMGFLT_BYTE_VECTORS 1
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+#endif
+
 using Curve = std::array<uint8_t, 256>;
 
 inline constexpr int kBuiltinCurves = 11;  // C0 ... C10
