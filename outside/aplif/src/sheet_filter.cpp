@@ -30,9 +30,12 @@ HUX_IMG_FILTER_PARAM NeutralRecord() {
   return prm;
 }
 
-HUX_IMG_INF Describe(zoimg::PageImage& page) {
+// The library's descriptor of a page. The decisions and the mark reading
+// take a descriptor too but only read through it, so a page they look at
+// is described as it stands, without a copy.
+HUX_IMG_INF Describe(const zoimg::PageImage& page) {
   HUX_IMG_INF inf{};
-  inf.pOrgImg = page.pixels.data();
+  inf.pOrgImg = const_cast<uint8_t*>(page.pixels.data());
   inf.dwWidth = uint32_t(page.width);
   inf.dwHeight = uint32_t(page.height);
   inf.bitsPixel = uint8_t(page.bitsPerPixel);
@@ -175,8 +178,7 @@ zoscan::ColorMode DeviceModeOf(const ScanSetting& setting) noexcept {
 
 int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank) {
   *blank = false;
-  zoimg::PageImage copy = page;  // the descriptor wants a writable block
-  HUX_IMG_INF inf = Describe(copy);
+  HUX_IMG_INF inf = Describe(page);
   HUX_IMG_FILTER_PARAM prm = NeutralRecord();
   const DISTIN_BLANK distin = BlankDecision(ratio, int32_t(inf.imgDpiX));
   DISTIN_BLANK_RESULT result{};
@@ -187,7 +189,7 @@ int32_t IsBlankSheet(const zoimg::PageImage& page, int32_t ratio, bool* blank) {
 
 namespace {
 
-uint32_t ControlCode(zoimg::PageImage& sheet);
+uint32_t ControlCode(const zoimg::PageImage& sheet);
 
 // Step 3: black and white, beside the grey or colour companion; appends
 // the page.
@@ -255,9 +257,21 @@ int32_t FilterDocument(const ScanSetting& setting, zoimg::PageImage&& sheet, boo
 }
 
 // The code of a control-sheet mark on the sheet, read in every
-// orientation, either side up; 0 when there is none.
-uint32_t ControlCode(zoimg::PageImage& sheet) {
-  const HUX_IMG_INF inf = Describe(sheet);
+// orientation, either side up; 0 when there is none. The reader works on
+// black and white: a grey or colour sheet is made so once (at its own
+// level, 128), not once for each of the eight readings.
+uint32_t ControlCode(const zoimg::PageImage& sheet) {
+  zoimg::PageImage bits;
+  const zoimg::PageImage* page = &sheet;
+  if (sheet.bitsPerPixel != 1) {
+    bits = sheet;
+    HUX_IMG_FILTER_PARAM prm = NeutralRecord();
+    prm.binaryMode = IMG_FLT_THRESHOLD;
+    prm.threshold = 128;
+    if (Run(bits, prm) != 0) return 0;
+    page = &bits;
+  }
+  const HUX_IMG_INF inf = Describe(*page);
   for (uint32_t mirror = 0; mirror < 2; ++mirror)
     for (uint8_t kind = IMG_FLT_ANGLE_0; kind <= IMG_FLT_ANGLE_270; ++kind)
       if (const uint32_t code = ImgFltRecognizeControlSheet(&inf, mirror, kind, 0); code != 0) return code;
