@@ -235,7 +235,9 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
   const int32_t scanIndex = inst.store.ScanInForce(mode == 2);
   ScanSetting setting;
   if (scanIndex >= 0 && scanIndex < int32_t(inst.store.scans.size())) setting = inst.store.scans[size_t(scanIndex)];
-  setting.filters.orientationLanguage = uint32_t(OrientationLanguage(inst.scanIni));
+  // Asking which languages the engine reads loads it: only when needed.
+  if (setting.filters.autoOrientation)
+    setting.filters.orientationLanguage = uint32_t(OrientationLanguage(inst.scanIni));
   const ScanFileInfo info = *inst.fileInfo;
 
   // A job scan writes the job's files into the job folder, which it tells
