@@ -91,7 +91,9 @@ class ScanSettingDialog : public SettingDialog {
     connect(unit_, &QComboBox::currentIndexChanged, this, [this](int unit) { FillPapers(paper_, unit); });
     form->addRow(Text(TextId::kLabelUnit), unit_);
 
-    AddFilters(s.filters);
+    // What the recognition engine reads: nothing without the engine.
+    const std::vector<int32_t> languages = RecognitionLanguages();
+    AddFilters(s.filters, !languages.empty());
 
     // The common dialogs keep their own lists; what they store does not
     // wait for OK here.
@@ -104,7 +106,6 @@ class ScanSettingDialog : public SettingDialog {
       b->setAutoDefault(false);
       common->addWidget(b);
     }
-    const std::vector<int32_t> languages = RecognitionLanguages();
     orientation->setEnabled(!languages.empty());  // nothing to choose from without the engine
     connect(gamma, &QPushButton::clicked, this, [this] {
       const int32_t type = imageType_->currentIndex();
@@ -157,7 +158,7 @@ class ScanSettingDialog : public SettingDialog {
     return w;
   }
 
-  void AddFilters(const SheetFilters& f) {
+  void AddFilters(const SheetFilters& f, bool engine) {
     auto* group = new QGroupBox(Text(TextId::kGroupFilters));
     Body()->addWidget(group);
     auto* form = new QFormLayout(group);
@@ -171,7 +172,7 @@ class ScanSettingDialog : public SettingDialog {
     form->addRow(Text(TextId::kLabelRotation), rotation_);
     autoOrientation_ = Check(new QCheckBox(Text(TextId::kLabelAutoOrientation)), APL_IDC_AUTO_ORIENTATION,
                              f.autoOrientation);
-    autoOrientation_->setEnabled(!RecognitionLanguages().empty());
+    autoOrientation_->setEnabled(engine);
     form->addRow(autoOrientation_);
     binarization_ = Tagged(new QComboBox, APL_IDC_BINARIZATION);
     for (int b = 0; b < kBinCount; ++b) binarization_->addItem(Text(TextId::kBinarizationFirst, b));
