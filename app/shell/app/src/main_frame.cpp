@@ -653,11 +653,10 @@ intptr_t CMainFrame::OnScanPage(const ScanPageEvent& event) {
   view::CBelvAppView* pane = Pane(model.ScanPageView(event.attribute));
   if (pane) {
     const bool pairs = doc.PairDisplay();
-    const int number = pairs ? (scanPages_ - 1) / 2 + 1 : scanPages_;
     pane->LoadImage(event.path, std::max(1, event.pageInFile));
-    pane->SetPage(number);
+    pane->SetPage(pairs ? (scanPages_ - 1) / 2 + 1 : scanPages_);
     pane->Fit(view::FitKind::kWindow);
-    pane->SetCaption(pairs && scanPages_ % 2 == 1 ? QStringLiteral("%1-C").arg(number) : QString::number(number));
+    pane->SetCaption(view::ScanCaption(scanPages_, pairs));
     if (model.ScanPageView(event.attribute) == 0)
       for (int v = 1; v < shell::CSplitterWndEx::kPaneCount; ++v)
         if (view::CBelvAppView* other = Pane(v)) other->ClearImage();

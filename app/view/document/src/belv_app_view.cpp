@@ -156,36 +156,31 @@ void CBelvAppView::ApplyDisplayState(int mode, int zoom, QPoint scroll) {
   ScrollTo(scroll);
 }
 
-namespace {
 QString ScanCaption(int n, bool pairs) {
   if (!pairs) return QString::number(n);
   const int page = (n - 1) / 2 + 1;
   return n % 2 == 1 ? QStringLiteral("%1-C").arg(page) : QString::number(page);
 }
-}  // namespace
 
 int CBelvAppView::SetScanDIBObject(const void* dib, size_t size, int n, bool pairs) {
   dib_.ClearDIBObject();
   const QSize client = viewport()->size();
-  const int ok = dib_.CDIB::SetScanDIBObject(dib, size, client.width(), client.height());
-  if (!ok) CVexoDIB::ShowError();
-  page_ = ok ? n : 0;
-  ImageChanged();
-  if (ok) Fit(FitKind::kWindow);
-  SetCaption(ok ? ScanCaption(n, pairs) : QString());
-  return ok;
+  return ShowScanned(dib_.CDIB::SetScanDIBObject(dib, size, client.width(), client.height()) != 0, n, pairs);
 }
 
 int CBelvAppView::SetScanJPEGObject(const void* data, size_t size, int n, bool pairs) {
   dib_.ClearDIBObject();
   const QSize client = viewport()->size();
-  const int ok = dib_.CDIB::SetScanJPEGObject(data, size, client.width(), client.height());
+  return ShowScanned(dib_.CDIB::SetScanJPEGObject(data, size, client.width(), client.height()) != 0, n, pairs);
+}
+
+int CBelvAppView::ShowScanned(bool ok, int n, bool pairs) {
   if (!ok) CVexoDIB::ShowError();
   page_ = ok ? n : 0;
   ImageChanged();
   if (ok) Fit(FitKind::kWindow);
   SetCaption(ok ? ScanCaption(n, pairs) : QString());
-  return ok;
+  return ok ? 1 : 0;
 }
 
 // ---- zoom and fit ---------------------------------------------------------------

@@ -29,6 +29,10 @@ class CBelvAppDoc;
 
 namespace view {
 
+// The caption of scanned image n of a scan: n itself, or in pairs the
+// pair's number, with "-C" on its companion (odd n).
+QString ScanCaption(int n, bool pairs);
+
 // The scroll tool's drag state.
 struct CScrollTool {
   QPoint last;
@@ -161,6 +165,8 @@ class CBelvAppView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // What the two SetScan… share once the image is set (ok) or refused.
+  int ShowScanned(bool ok, int n, bool pairs);
   void UpdateScrollRange();
   void SetShownSize(QSize size, QPoint keepFraction);
   void StoreState(int mode, int zoom);
