@@ -5,7 +5,6 @@
 #include "scan_exec.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QProgressDialog>
 #include <cstdio>
 #include <algorithm>
@@ -291,8 +290,7 @@ int32_t RunScan(CAplIFData& data, int32_t mode, int32_t, char* jobFolder, int32_
 
   // A progress window with Cancel while the pages come (not without a screen).
   std::unique_ptr<QProgressDialog> progress;
-  const bool screen = qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-                      QGuiApplication::platformName() != QLatin1String("offscreen");
+  const bool screen = qobject_cast<QApplication*>(QCoreApplication::instance()) && !platform::NobodyCanSeeWindows();
   if (screen) {
     progress = std::make_unique<QProgressDialog>(Text(TextId::kScanProgress),
                                                  Text(TextId::kButtonCancel), 0, 0);

@@ -22,10 +22,8 @@ int QtMessageBoxSink::ShowCoded(uint32_t code, const std::string& text, const st
   return Show(text, caption, style, helpContext);
 }
 
-bool NobodyCanSeeWindows() noexcept { return platform::NobodyCanSeeWindows(); }
-
 std::unique_ptr<msg::MessageBoxSink> MakeMessageBoxSink(std::function<QWidget*()> parent) {
-  if (NobodyCanSeeWindows()) return std::make_unique<msg::UnattendedMessageBoxSink>();
+  if (platform::NobodyCanSeeWindows()) return std::make_unique<msg::UnattendedMessageBoxSink>();
   return std::make_unique<QtMessageBoxSink>(std::move(parent));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "message/message_presenter.h"
+#include "platform/message_box.h"
 #include "shell/qt_message_box.h"
 #include "testsupport/temp_env.h"
 
@@ -47,7 +48,7 @@ class CapturedStderr {
 
 TEST(UnattendedPlatform, OffscreenMessagesGoToStandardErrorAnsweredWithoutABox) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-  ASSERT_TRUE(NobodyCanSeeWindows());
+  ASSERT_TRUE(platform::NobodyCanSeeWindows());
   QWidget mainWindow;
   std::unique_ptr<msg::MessageBoxSink> sink = MakeMessageBoxSink([&mainWindow] { return &mainWindow; });
   msg::TableMessagePresenter presenter(*sink);

@@ -28,11 +28,8 @@ class QtMessageBoxSink : public msg::MessageBoxSink {
   msg::UnattendedMessageBoxSink unattended_;
 };
 
-// True when no window can be seen (Qt's offscreen or minimal platform): a
-// modal box there would wait for ever.
-bool NobodyCanSeeWindows() noexcept;
-
-// The program's sink: the platform's boxes, or, when NobodyCanSeeWindows(),
+// The program's sink: the platform's boxes, or, when
+// platform::NobodyCanSeeWindows(),
 // the unattended sink that writes each message to standard error and
 // answers it itself.
 std::unique_ptr<msg::MessageBoxSink> MakeMessageBoxSink(std::function<QWidget*()> parent);
