@@ -1,12 +1,12 @@
 #include "shell/shell_save_ui.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <cstdio>
 #include <filesystem>
 
 #include "shell/ui_message_dlg_box.h"
+#include "platform/message_box.h"
 #include "view/file_save_dlg.h"
 #include "view/progress_bar.h"
 
@@ -16,7 +16,9 @@ ShellSaveUi::ShellSaveUi(QMainWindow* frame) : frame_(frame) {}
 ShellSaveUi::~ShellSaveUi() = default;
 
 int ShellSaveUi::AskSaveModified(const std::string& path1, const std::string& path2, const std::string& question) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+  // Nobody to ask (no screen, or another program started an unattended
+  // scan): the answer that changes no file, written where it can be read.
+  if (platform::NobodyCanSeeWindows() || platform::Unattended()) {
     std::fprintf(stderr, "%s\n%s\n%s\n(answered: No)\n", path1.c_str(), path2.c_str(), question.c_str());
     return kNo;
   }
@@ -32,7 +34,7 @@ int ShellSaveUi::AskSaveModified(const std::string& path1, const std::string& pa
 }
 
 std::string ShellSaveUi::AskAnotherName(const std::string& target, const std::string& extension) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
+  if (platform::NobodyCanSeeWindows() || platform::Unattended()) return {};
   namespace fs = std::filesystem;
   std::error_code ec;
   // The target's folder, or the root of its file system when it is gone.
